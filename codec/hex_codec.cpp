@@ -1,0 +1,82 @@
+#include "hex_codec.h"
+
+#include <memory>
+#include <string>
+
+#include "kernels.h"
+
+namespace tavrolin {
+namespace {
+
+std::string hex4(unsigned value) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  std::string out(4, '0');
+  for (int i = 3; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = digits[value & 0xF];
+  return out;
+}
+
+// The string's units are overwritten right away; only libstdc++'s C++23 API
+// can skip the zero fill, so take it where it exists.
+std::u16string uninitialized_u16string(std::size_t n) {
+  std::u16string s;
+#if defined(__cpp_lib_string_resize_and_overwrite)
+  s.resize_and_overwrite(n, [](char16_t*, std::size_t size) { return size; });
+#else
+  s.resize(n);
+#endif
+  return s;
+}
+
+DecodedText decode_utf8_or_latin1(const unsigned char* bytes, std::size_t n) {
+  std::u16string text = uninitialized_u16string(n);
+  const std::size_t units = detail::utf8_to_utf16(bytes, n, text.data());
+  if (units != static_cast<std::size_t>(-1)) {
+    text.resize(units);
+    return {std::move(text), Encoding::utf8};
+  }
+  for (std::size_t i = 0; i < n; ++i) text[i] = bytes[i];
+  return {std::move(text), Encoding::latin1};
+}
+
+}  // namespace
+
+std::u16string text_to_utf16be_hex(std::u16string_view text) {
+  const auto& kernels = detail::active_kernels();
+  const std::size_t bad = kernels.find_unpaired_surrogate(text.data(), text.size());
+  if (bad != text.size()) {
+    throw CodecError("Text holds an unpaired surrogate U+" +
+                     hex4(text[bad]) + " at position " +
+                     std::to_string(bad) + ".");
+  }
+  std::u16string hex = uninitialized_u16string(text.size() * 4);
+  kernels.encode_units(text.data(), text.size(), hex.data());
+  return hex;
+}
+
+DecodedText decode_hex(std::u16string_view hex) {
+  const auto& kernels = detail::active_kernels();
+  const std::size_t digits = kernels.count_hex_digits(hex.data(), hex.size());
+  if (digits == 0) return {std::u16string(), Encoding::none};
+  if (digits % 2 != 0) throw CodecError("Hex length must be even.");
+
+  const std::size_t n = digits / 2;
+  auto bytes = std::make_unique_for_overwrite<unsigned char[]>(n);
+  kernels.hex_digits_to_bytes(hex.data(), hex.size(), bytes.get());
+
+  // One 16-bit unit is never read as UTF-16: two bytes are far more often a
+  // short UTF-8 or Latin-1 text than a lone character.
+  if (n >= 4 && n % 2 == 0) {
+    std::u16string text = uninitialized_u16string(n / 2);
+    if (kernels.utf16_from_bytes(bytes.get(), n / 2, true, text.data()))
+      return {std::move(text), Encoding::utf16be};
+    if (kernels.utf16_from_bytes(bytes.get(), n / 2, false, text.data()))
+      return {std::move(text), Encoding::utf16le};
+  }
+  return decode_utf8_or_latin1(bytes.get(), n);
+}
+
+std::u16string decode_hex_auto(std::u16string_view hex) {
+  return decode_hex(hex).text;
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,36 @@
+// Inner loops of the codec, one set per instruction-set level. Internal.
+#pragma once
+
+#include <cstddef>
+
+namespace tavrolin::detail {
+
+struct Kernels {
+  // Writes four uppercase hex digits per unit of in[0, n) to out[0, 4n).
+  void (*encode_units)(const char16_t* in, std::size_t n, char16_t* out);
+  // Position of the first unpaired surrogate in in[0, n), or n if none.
+  std::size_t (*find_unpaired_surrogate)(const char16_t* in, std::size_t n);
+  // Number of ASCII hex digits in in[0, n).
+  std::size_t (*count_hex_digits)(const char16_t* in, std::size_t n);
+  // Pairs the ASCII hex digits of in[0, n) into bytes, high nibble first, and
+  // writes them to out. The digit count must be even; out holds count / 2.
+  void (*hex_digits_to_bytes)(const char16_t* in, std::size_t n,
+                              unsigned char* out);
+  // Reads in[0, 2 * units) as UTF-16 in the given byte order into out and
+  // returns whether the result is well-formed (every surrogate paired).
+  bool (*utf16_from_bytes)(const unsigned char* in, std::size_t units,
+                           bool big_endian, char16_t* out);
+};
+
+// Portable implementations; every other set must give identical results.
+extern const Kernels scalar_kernels;
+
+// The fastest set this processor runs.
+const Kernels& active_kernels();
+
+// Strict UTF-8 to UTF-16. out must hold n units. Returns the number of units
+// written, or static_cast<std::size_t>(-1) if in[0, n) is not well-formed.
+std::size_t utf8_to_utf16(const unsigned char* in, std::size_t n,
+                          char16_t* out);
+
+}  // namespace tavrolin::detail

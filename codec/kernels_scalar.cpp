@@ -1,0 +1,152 @@
+#include "kernels.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tavrolin::detail {
+namespace {
+
+constexpr unsigned char not_hex = 0xFF;
+
+constexpr std::array<unsigned char, 128> make_nibble_table() {
+  std::array<unsigned char, 128> table{};
+  for (auto& entry : table) entry = not_hex;
+  for (unsigned char d = 0; d < 16; ++d) {
+    table[static_cast<unsigned char>("0123456789abcdef"[d])] = d;
+    table[static_cast<unsigned char>("0123456789ABCDEF"[d])] = d;
+  }
+  return table;
+}
+constexpr auto nibble_table = make_nibble_table();
+
+inline unsigned char nibble_of(char16_t c) {
+  return c < 128 ? nibble_table[c] : not_hex;
+}
+
+constexpr char16_t hex_digits[] = u"0123456789ABCDEF";
+
+inline bool is_high_surrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
+inline bool is_low_surrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
+
+void encode_units(const char16_t* in, std::size_t n, char16_t* out) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned u = in[i];
+    out[4 * i + 0] = hex_digits[(u >> 12) & 0xF];
+    out[4 * i + 1] = hex_digits[(u >> 8) & 0xF];
+    out[4 * i + 2] = hex_digits[(u >> 4) & 0xF];
+    out[4 * i + 3] = hex_digits[u & 0xF];
+  }
+}
+
+std::size_t find_unpaired_surrogate(const char16_t* in, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (is_high_surrogate(in[i])) {
+      if (i + 1 < n && is_low_surrogate(in[i + 1])) {
+        ++i;
+        continue;
+      }
+      return i;
+    }
+    if (is_low_surrogate(in[i])) return i;
+  }
+  return n;
+}
+
+std::size_t count_hex_digits(const char16_t* in, std::size_t n) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < n; ++i) count += nibble_of(in[i]) != not_hex;
+  return count;
+}
+
+void hex_digits_to_bytes(const char16_t* in, std::size_t n, unsigned char* out) {
+  unsigned pending = 0;
+  bool have_high = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char nibble = nibble_of(in[i]);
+    if (nibble == not_hex) continue;
+    if (have_high) {
+      *out++ = static_cast<unsigned char>(pending << 4 | nibble);
+    } else {
+      pending = nibble;
+    }
+    have_high = !have_high;
+  }
+}
+
+bool utf16_from_bytes(const unsigned char* in, std::size_t units,
+                      bool big_endian, char16_t* out) {
+  const std::size_t first = big_endian ? 0 : 1;
+  bool ok = true;
+  bool expect_low = false;
+  for (std::size_t i = 0; i < units; ++i) {
+    const auto u =
+        static_cast<char16_t>(in[2 * i + first] << 8 | in[2 * i + 1 - first]);
+    out[i] = u;
+    // A low surrogate must stand exactly where one is expected.
+    ok &= is_low_surrogate(u) == expect_low;
+    expect_low = is_high_surrogate(u);
+  }
+  return ok && !expect_low;
+}
+
+}  // namespace
+
+const Kernels scalar_kernels = {encode_units, find_unpaired_surrogate,
+                                count_hex_digits, hex_digits_to_bytes,
+                                utf16_from_bytes};
+
+std::size_t utf8_to_utf16(const unsigned char* in, std::size_t n,
+                          char16_t* out) {
+  constexpr auto failed = static_cast<std::size_t>(-1);
+  char16_t* const start = out;
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char lead = in[i];
+    if (lead < 0x80) {
+      *out++ = lead;
+      ++i;
+      continue;
+    }
+    // Well-formed sequences as the Unicode standard tables them: the allowed
+    // range of the second byte depends on the lead, which rules out
+    // overlongs, encoded surrogates and values above U+10FFFF.
+    std::size_t length;
+    unsigned char second_min = 0x80;
+    unsigned char second_max = 0xBF;
+    std::uint32_t cp;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      cp = lead & 0x0F;
+      if (lead == 0xE0) second_min = 0xA0;
+      if (lead == 0xED) second_max = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      cp = lead & 0x07;
+      if (lead == 0xF0) second_min = 0x90;
+      if (lead == 0xF4) second_max = 0x8F;
+    } else {
+      return failed;
+    }
+    if (n - i < length) return failed;
+    if (in[i + 1] < second_min || in[i + 1] > second_max) return failed;
+    cp = cp << 6 | (in[i + 1] & 0x3F);
+    for (std::size_t k = 2; k < length; ++k) {
+      if ((in[i + k] & 0xC0) != 0x80) return failed;
+      cp = cp << 6 | (in[i + k] & 0x3F);
+    }
+    if (cp < 0x10000) {
+      *out++ = static_cast<char16_t>(cp);
+    } else {
+      cp -= 0x10000;
+      *out++ = static_cast<char16_t>(0xD800 | cp >> 10);
+      *out++ = static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
+    }
+    i += length;
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+}  // namespace tavrolin::detail

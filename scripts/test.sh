@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+#   scripts/test.sh            all stages
+#   scripts/test.sh native     only the named stages (native asan windows
+#                              package fuzz)
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bash scripts/setup.sh build test
+
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=(native asan windows package fuzz)
+
+TAVROLIN_TALLY=$(mktemp)
+export TAVROLIN_TALLY
+trap 'rm -f "$TAVROLIN_TALLY"' EXIT
+# shellcheck source=lib.sh
+source scripts/lib.sh
+
+jobs=$(nproc)
+status=0
+for stage in "${stages[@]}"; do
+  echo "=== stage: $stage"
+  case "$stage" in
+    native | asan)
+      preset=$([ "$stage" = native ] && echo release || echo asan)
+      cmake --preset "$preset" >/dev/null
+      cmake --build --preset "$preset" -j "$jobs"
+      run_ctest --preset "$preset" -j "$jobs" || status=1
+      ;;
+    *)
+      script="scripts/test-$stage.sh"
+      if [ -f "$script" ]; then
+        bash "$script" || status=1
+      else
+        echo "unknown stage: $stage" >&2
+        status=1
+      fi
+      ;;
+  esac
+done
+
+read -r passed failed < <(awk '{p += $1; f += $2} END {print p + 0, f + 0}' "$TAVROLIN_TALLY")
+echo "tavrolin: $passed passed, $failed failed"
+[ "$failed" -eq 0 ] || status=1
+exit "$status"

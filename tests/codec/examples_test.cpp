@@ -1,0 +1,134 @@
+// The documented examples of both conversions, as tables.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hex_codec.h"
+
+namespace tavrolin {
+namespace {
+
+struct EncodeCase {
+  std::u16string text;
+  std::u16string hex;
+};
+
+class EncodeExamples : public testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeExamples, WritesUppercaseUtf16beHex) {
+  EXPECT_EQ(text_to_utf16be_hex(GetParam().text), GetParam().hex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncodeExamples,
+    testing::Values(EncodeCase{u"Hi", u"00480069"},
+                    EncodeCase{u"Hello", u"00480065006C006C006F"},
+                    EncodeCase{u"\u00E9", u"00E9"},
+                    EncodeCase{u"\u4E2D", u"4E2D"},
+                    EncodeCase{u"\U0001F600", u"D83DDE00"},
+                    EncodeCase{u"A\n", u"0041000A"},
+                    EncodeCase{u"", u""},
+                    // A BOM in the text is a character like any other.
+                    EncodeCase{u"\uFEFFA", u"FEFF0041"},
+                    EncodeCase{std::u16string(1, u'\0'), u"0000"},
+                    EncodeCase{u"\uFFFF\uABCD", u"FFFFABCD"}));
+
+struct DecodeCase {
+  std::u16string hex;
+  std::u16string text;
+  Encoding reached;
+};
+
+class DecodeExamples : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeExamples, FollowsTheCascade) {
+  const DecodedText decoded = decode_hex(GetParam().hex);
+  EXPECT_EQ(decoded.text, GetParam().text);
+  EXPECT_EQ(decoded.encoding, GetParam().reached);
+  EXPECT_EQ(decode_hex_auto(GetParam().hex), GetParam().text);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeExamples,
+    testing::Values(
+        DecodeCase{u"00 48 00 69", u"Hi", Encoding::utf16be},
+        DecodeCase{u"U+0048 U+0069", u"Hi", Encoding::utf16be},
+        DecodeCase{u"00480069000A", u"Hi\n", Encoding::utf16be},
+        DecodeCase{u"D83DDE00", u"\U0001F600", Encoding::utf16be},
+        DecodeCase{u"4E2D4E2D", u"\u4E2D\u4E2D", Encoding::utf16be},
+        DecodeCase{u"48692121", u"\u4869\u2121", Encoding::utf16be},
+        DecodeCase{u"FEFF0041", u"\uFEFFA", Encoding::utf16be},
+        DecodeCase{u"DE00D83D", u"\u00DE\u3DD8", Encoding::utf16le},
+        DecodeCase{u"D8D8D8D8", u"\u00D8\u00D8\u00D8\u00D8", Encoding::latin1},
+        DecodeCase{u"48656C6C6F", u"Hello", Encoding::utf8},
+        DecodeCase{u"4869", u"Hi", Encoding::utf8},
+        DecodeCase{u"4E2D", u"N-", Encoding::utf8},
+        DecodeCase{u"0041", u"\0A"s, Encoding::utf8},
+        DecodeCase{u"00E9", u"\0\u00E9"s, Encoding::latin1},
+        DecodeCase{u"0x41 0x42", u"\u0004\u0010B", Encoding::utf8},
+        DecodeCase{u"", u"", Encoding::none},
+        DecodeCase{u" \t\r\n,;xyz U+ \uFF10\uFF11", u"", Encoding::none},
+        // Lower case, line breaks, commas and \x prefixes are all noise.
+        DecodeCase{u"\\x00\\x48,\r\n00\t69", u"Hi", Encoding::utf16be},
+        DecodeCase{u"d83dde00", u"\U0001F600", Encoding::utf16be},
+        DecodeCase{u"EFBBBF41", u"\uEFBB\uBF41", Encoding::utf16be},
+        // UTF-8 with a BOM keeps it as a character.
+        DecodeCase{u"EFBBBF4142", u"\uFEFFAB", Encoding::utf8},
+        DecodeCase{u"FFFE4100", u"\uFFFE\u4100", Encoding::utf16be}));
+
+struct BadHexCase {
+  std::u16string hex;
+  const char* why;
+};
+
+class OddDigitCount : public testing::TestWithParam<BadHexCase> {};
+
+TEST_P(OddDigitCount, FailsWithTheOneMessage) {
+  try {
+    (void)decode_hex(GetParam().hex);
+    FAIL() << "no failure for " << GetParam().why;
+  } catch (const CodecError& error) {
+    EXPECT_STREQ(error.what(), "Hex length must be even.") << GetParam().why;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OddDigitCount,
+    testing::Values(BadHexCase{u"0x0041", "the 0 of 0x stays: five digits"},
+                    BadHexCase{u"ABC", "three digits"},
+                    BadHexCase{u"A", "a single digit"},
+                    BadHexCase{u"0048 006", "a group cut short"},
+                    BadHexCase{u"zz f", "one digit among noise"}));
+
+struct UnpairedCase {
+  std::u16string text;
+  const char* message;
+};
+
+class UnpairedSurrogate : public testing::TestWithParam<UnpairedCase> {};
+
+TEST_P(UnpairedSurrogate, EncodingNamesTheUnitAndItsPosition) {
+  try {
+    (void)text_to_utf16be_hex(GetParam().text);
+    FAIL() << "no failure";
+  } catch (const CodecError& error) {
+    EXPECT_STREQ(error.what(), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnpairedSurrogate,
+    testing::Values(
+        UnpairedCase{u"abcde\xD83D",
+                     "Text holds an unpaired surrogate U+D83D at position 5."},
+        UnpairedCase{u"\xDE00x",
+                     "Text holds an unpaired surrogate U+DE00 at position 0."},
+        UnpairedCase{u"\xD83D\xD83D\xDE00",
+                     "Text holds an unpaired surrogate U+D83D at position 0."},
+        UnpairedCase{u"\U0001F600\xDC00",
+                     "Text holds an unpaired surrogate U+DC00 at position 2."}));
+
+}  // namespace
+}  // namespace tavrolin
