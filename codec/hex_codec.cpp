@@ -1,4 +1,4 @@
-#include "hex_codec.h"
+#include "codec/hex_codec.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "hex_codec.h"
+#include "codec/hex_codec.h"
 
 namespace tavrolin {
 namespace {
