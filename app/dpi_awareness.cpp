@@ -1,4 +1,4 @@
-#include "dpi_awareness.h"
+#include "app/dpi_awareness.h"
 
 #ifdef _WIN32
 #include <windows.h>
