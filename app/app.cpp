@@ -1,0 +1,211 @@
+#include "app/app.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QString>
+#include <QStringView>
+#include <QVBoxLayout>
+#include <cstddef>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "codec/hex_codec.h"
+
+namespace tavrolin {
+namespace {
+
+// Below this many UTF-16 units a conversion finishes before anyone would
+// notice; above it the user gets the wait cursor so the window does not look
+// hung while the one UI thread is busy.
+constexpr qsizetype kBusyCursorUnits = 256 * 1024;
+
+// Shows the wait cursor for its lifetime when the input is large, and takes
+// it down on every way out, exceptions included.
+class BusyCursor {
+ public:
+  explicit BusyCursor(qsizetype input_units)
+      : active_(input_units > kBusyCursorUnits) {
+    if (active_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~BusyCursor() {
+    if (active_) QApplication::restoreOverrideCursor();
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  bool active_;
+};
+
+// The box's units as the core takes them, without a copy.
+[[nodiscard]] std::u16string_view units_of(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()),
+          static_cast<std::size_t>(text.size())};
+}
+
+// The core's result as the box takes it, unit for unit. QString::fromUtf16
+// is avoided on purpose: it would swallow a leading U+FEFF as a byte-order
+// mark, and that character is part of the decoded text.
+[[nodiscard]] QStringView view_of(const std::u16string& units) {
+  return {units.data(), static_cast<qsizetype>(units.size())};
+}
+
+// Runs `convert` on `input` under the wait cursor and writes its result into
+// `target`. Returns the message of the failure instead, with `target` left
+// as it was, so the caller can show it once the wait cursor is gone.
+template <typename Convert>
+[[nodiscard]] std::optional<QString> convert_into(const QString& input,
+                                                  TextBox* target,
+                                                  Convert convert) {
+  const BusyCursor busy(input.size());
+  try {
+    const std::u16string result = convert(units_of(input));
+    target->set_content(view_of(result));
+  } catch (const CodecError& error) {
+    return QString::fromUtf8(error.what());
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Not enough memory for this conversion.");
+  }
+  return std::nullopt;
+}
+
+// Ctrl+Return (and Ctrl+Enter on the keypad) inside `box` runs `action`, so
+// a conversion does not need the mouse.
+template <typename Action>
+void add_convert_shortcut(TextBox* box, App* app, Action action) {
+  for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut =
+        new QShortcut(QKeySequence(Qt::ControlModifier | key), box);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, app, action);
+  }
+}
+
+}  // namespace
+
+App::App(QWidget* parent) : QWidget(parent) {
+  setWindowTitle(QStringLiteral("Tavrolin (Offline)"));
+  resize(880, 560);
+  setMinimumSize(800, 520);
+  build_ui();
+}
+
+void App::build_ui() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+
+  auto* frame = new QFrame(this);
+  frame->setObjectName(QStringLiteral("frame"));
+  outer->addWidget(frame);
+
+  auto* column = new QVBoxLayout(frame);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(0);
+
+  auto* heading =
+      new QLabel(QStringLiteral("Tavrolin (Text \u2194 UTF-16BE Hex)"), frame);
+  heading->setFont(QFont(QStringLiteral("Segoe UI"), 14, QFont::Bold));
+  column->addWidget(heading, 0, Qt::AlignLeft);
+  column->addSpacing(10);
+
+  // One labelled box with its row of buttons; the middle button stands 8 px
+  // apart from its neighbours.
+  const auto add_section = [&](const QString& title, const QString& short_name,
+                               const char* box_name, const char* row_name,
+                               const QString& convert_label) {
+    auto* label = new QLabel(title, frame);
+    column->addWidget(label, 0, Qt::AlignLeft);
+    column->addSpacing(5);
+
+    auto* box = new TextBox(frame);
+    box->setObjectName(QString::fromLatin1(box_name));
+    box->setAccessibleName(title);
+    label->setBuddy(box);
+    column->addWidget(box, 1);
+    column->addSpacing(10);
+
+    auto* row = new QWidget(frame);
+    row->setObjectName(QString::fromLatin1(row_name));
+    auto* row_layout = new QHBoxLayout(row);
+    row_layout->setContentsMargins(0, 0, 0, 0);
+    row_layout->setSpacing(0);
+    auto* convert = new QPushButton(convert_label, row);
+    auto* copy_button =
+        new QPushButton(QStringLiteral("Copy ") + short_name, row);
+    auto* clear_button =
+        new QPushButton(QStringLiteral("Clear ") + short_name, row);
+    row_layout->addWidget(convert);
+    row_layout->addSpacing(8);
+    row_layout->addWidget(copy_button);
+    row_layout->addSpacing(8);
+    row_layout->addWidget(clear_button);
+    column->addWidget(row, 0, Qt::AlignLeft);
+
+    // The callbacks read the box when pressed, not when built.
+    connect(copy_button, &QPushButton::clicked, this,
+            [this, box] { copy(box); });
+    connect(clear_button, &QPushButton::clicked, this,
+            [this, box] { clear(box); });
+    return std::pair{box, convert};
+  };
+
+  QPushButton* convert_button = nullptr;
+  std::tie(text_box, convert_button) = add_section(
+      QStringLiteral("Text"), QStringLiteral("Text"), "text_box", "btn_row1",
+      QStringLiteral("Convert Text \u2192 UTF-16BE Hex"));
+  connect(convert_button, &QPushButton::clicked, this, &App::convert_text);
+  column->addSpacing(10);
+
+  std::tie(hex_box, convert_button) = add_section(
+      QStringLiteral("UTF-16BE Hex"), QStringLiteral("Hex"), "hex_box",
+      "btn_row2", QStringLiteral("Convert Hex \u2192 Text"));
+  connect(convert_button, &QPushButton::clicked, this, &App::convert_hex);
+
+  add_convert_shortcut(text_box, this, &App::convert_text);
+  add_convert_shortcut(hex_box, this, &App::convert_hex);
+}
+
+void App::convert_text() {
+  const QString text = text_box->content();
+  const std::optional<QString> failure = convert_into(
+      text, hex_box,
+      [](std::u16string_view units) { return text_to_utf16be_hex(units); });
+  if (failure) QMessageBox::critical(this, QStringLiteral("Error"), *failure);
+}
+
+void App::convert_hex() {
+  const QString hex = hex_box->content();
+  const std::optional<QString> failure = convert_into(
+      hex, text_box,
+      [](std::u16string_view units) { return decode_hex_auto(units); });
+  if (failure) QMessageBox::critical(this, QStringLiteral("Error"), *failure);
+}
+
+void App::copy(TextBox* box) {
+  const QString content = box->content();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(content);
+  // Let the clipboard change take effect before the modal box opens.
+  QCoreApplication::processEvents();
+  QMessageBox::information(this, QStringLiteral("Copied"),
+                           QStringLiteral("Copied to clipboard."));
+}
+
+void App::clear(TextBox* box) { box->clear(); }
+
+}  // namespace tavrolin

@@ -1,0 +1,43 @@
+// The one main window: a Text box and a Hex box, each with a row of
+// Convert, Copy and Clear buttons.
+#pragma once
+
+#include <QWidget>
+
+#include "app/text_box.h"
+
+namespace tavrolin {
+
+// The program's window. Its slots read the boxes, hand the content to the
+// conversion core and write the result back or report a failure in a modal
+// box; the window itself holds no state beyond the content of its boxes.
+class App : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit App(QWidget* parent = nullptr);
+
+  // The Text box (upper) and the Hex box (lower); set once by build_ui.
+  TextBox* text_box = nullptr;
+  TextBox* hex_box = nullptr;
+
+ public slots:
+  // Replaces the Hex box with the UTF-16BE hex of the Text box; on a text
+  // that has no UTF-16 form, shows the "Error" box and leaves the Hex box.
+  void convert_text();
+
+  // Replaces the Text box with the decoded Hex box; on hex that cannot be
+  // decoded, shows the "Error" box and leaves the Text box.
+  void convert_hex();
+
+  // Puts the content of `box` on the clipboard and confirms it.
+  void copy(TextBox* box);
+
+  // Empties `box`.
+  void clear(TextBox* box);
+
+ private:
+  void build_ui();
+};
+
+}  // namespace tavrolin
