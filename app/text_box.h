@@ -5,11 +5,20 @@
 #include <QString>
 #include <QStringView>
 
+class QMimeData;
+class QTextDocument;
+
 namespace tavrolin {
 
 // A QPlainTextEdit whose content reads back unit for unit what was put in,
 // including characters the document would otherwise turn into line breaks or
 // spaces (CR, U+2028, U+2029, U+00A0, ...).
+//
+// Such characters, and the ones that would be invisible, stand in the
+// document as a visible symbol in a muted colour whose character format
+// records the original unit. The record travels with the text through undo,
+// redo and the widget's own editing, so nothing beside the document has to be
+// kept in step, and the document is the only copy of the text.
 class TextBox : public QPlainTextEdit {
   Q_OBJECT
 
@@ -19,11 +28,40 @@ class TextBox : public QPlainTextEdit {
   // The whole text exactly as the box holds it; a line break is U+000A.
   [[nodiscard]] QString content() const;
 
-  // Replaces the whole content with `text`.
+  // Replaces the whole content with `text`. The box's undo history starts
+  // afresh, as after setPlainText.
   void set_content(QStringView text);
 
   // Asks for a height of ten lines of the box's font.
   [[nodiscard]] QSize sizeHint() const override;
+
+  // The units between document positions `from` and `to`, with every
+  // shown symbol turned back into the unit it stands for.
+  [[nodiscard]] QString units_between(int from, int to) const;
+
+  // The character shown in place of `unit`, or `unit` itself when the box
+  // keeps that unit as it is. A surrogate is shown as a symbol only where it
+  // is unpaired, which its neighbours decide; here it maps to the symbol.
+  [[nodiscard]] static char16_t shown_symbol(char16_t unit);
+
+  // The character format property that holds the original unit of a symbol.
+  static constexpr int kOriginalUnitProperty = QTextFormat::UserProperty + 0x7A;
+
+ protected:
+  // Copying and dragging out of the box give the original units.
+  [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
+
+ private:
+  // Keeps text typed next to a symbol from taking over its record.
+  void drop_symbol_record_from_typing();
+
+  // A fresh, empty document with the settings of the current one.
+  [[nodiscard]] QTextDocument* make_document() const;
+
+  // Shows the vertical scroll bar before the first layout when `text` is
+  // sure to need it, so the text is not laid out a second time when it
+  // appears. Returns whether the policy was changed.
+  bool reserve_scroll_bar(QStringView text);
 };
 
 }  // namespace tavrolin

@@ -1,0 +1,321 @@
+// The text box holds every UTF-16 unit it is given, shows the ones that
+// would vanish or break lines as symbols, and keeps them through copying,
+// typing, undo, redo and clearing.
+#include "app/text_box.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
+#include <string>
+
+#include "codec/hex_codec.h"
+
+using tavrolin::TextBox;
+
+namespace {
+
+// Builds a QString from units without any decoding, so a leading U+FEFF or
+// a lone surrogate stays as it is.
+QString units(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()),
+                 static_cast<qsizetype>(text.size()));
+}
+
+// The whole literal, embedded NULs included.
+template <std::size_t N>
+QString units(const char16_t (&literal)[N]) {
+  return units(std::u16string_view(literal, N - 1));
+}
+
+QString all_c0_controls() {
+  QString text;
+  for (char16_t unit = 0; unit < 0x20; ++unit) text.append(QChar(unit));
+  return text;
+}
+
+bool has_unpaired_surrogate(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size() &&
+        text[i + 1].isLowSurrogate()) {
+      ++i;
+    } else if (text[i].isSurrogate()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A unit a plain document cannot show as it is: it would be invisible, turn
+// into a line break or lose its identity.
+bool is_hidden_in_plain_view(QChar unit) {
+  const char16_t u = unit.unicode();
+  return (u < 0x20 && u != u'\t' && u != u'\n') || u == 0x7F || u == 0x2028 ||
+         u == 0x2029 || u == 0xFDD0 || u == 0xFDD1;
+}
+
+std::u16string_view view(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()),
+          static_cast<std::size_t>(text.size())};
+}
+
+// Types `text` as key presses that carry it, which also works for
+// characters no key of a test keyboard produces.
+void type_text(QWidget* widget, const QString& text) {
+  for (const QChar unit : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                    QString(unit));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
+                      QString(unit));
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+QString hex_of(const QString& text) {
+  return units(tavrolin::text_to_utf16be_hex(view(text)));
+}
+
+}  // namespace
+
+class TextBoxTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    box_ = std::make_unique<TextBox>();
+    box_->resize(400, 200);
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
+  }
+  void cleanup() { box_.reset(); }
+
+  void holds_units_exactly_data();
+  void holds_units_exactly();
+  void survives_round_trip_through_core_data() { holds_units_exactly_data(); }
+  void survives_round_trip_through_core();
+  void copies_exact_units_data() { holds_units_exactly_data(); }
+  void copies_exact_units();
+  void copies_part_of_selection_exactly();
+  void shows_symbols_for_hidden_units_data() { holds_units_exactly_data(); }
+  void shows_symbols_for_hidden_units();
+  void typing_next_to_symbols_keeps_units_data();
+  void typing_next_to_symbols_keeps_units();
+  void undo_and_redo_keep_symbols();
+  void typing_over_a_selected_symbol_replaces_it();
+  void clear_empties_and_box_fills_again();
+  void replacing_content_replaces_not_appends();
+  void large_single_line_keeps_default_scroll_bar();
+
+ private:
+  std::unique_ptr<TextBox> box_;
+};
+
+void TextBoxTest::holds_units_exactly_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("empty") << QString();
+  QTest::newRow("plain") << QStringLiteral("Hello, world");
+  QTest::newRow("CR") << units(u"AT\rOK");
+  QTest::newRow("CR LF") << units(u"AT\r\nOK\r\n");
+  QTest::newRow("lone LF and trailing LF") << units(u"a\nb\n");
+  QTest::newRow("only LF") << units(u"\n\n");
+  QTest::newRow("NUL") << units(u"a\0b\0");
+  QTest::newRow("all C0 controls") << all_c0_controls();
+  QTest::newRow("tab and DEL") << units(u"a\tb\x7F");
+  QTest::newRow("no-break space") << units(u"1\u00A0000\u00A0");
+  QTest::newRow("line separator") << units(u"a\u2028b");
+  QTest::newRow("paragraph separator") << units(u"a\u2029b");
+  QTest::newRow("U+FDD0 and U+FDD1") << units(u"\uFDD0x\uFDD1");
+  QTest::newRow("U+FEFF at start") << units(u"\uFEFFAB");
+  QTest::newRow("U+FFFE and U+FFFF") << units(u"\uFFFE\uFFFF");
+  QTest::newRow("bidi controls") << units(u"a\u202Eb\u200Fc");
+  QTest::newRow("combining marks") << units(u"e\u0301\u0308 a\u20DD");
+  QTest::newRow("lone high surrogate") << units(u"x\xD83Dy");
+  QTest::newRow("lone low surrogate") << units(u"x\xDE00y");
+  QTest::newRow("high surrogate last") << units(u"ab\xD800");
+  QTest::newRow("two high then low") << units(u"\xD800\xD800\xDC00");
+  QTest::newRow("emoji pair") << units(u"\U0001F600\U0001F600");
+  QTest::newRow("same symbol repeated") << units(u"\r\r\r\x01\x01");
+  QTest::newRow("mixed") << units(
+      u"\uFEFF+CSQ: 21,99\r\n\0OK\u00A0\u2028\u2029\r\U0001F600");
+}
+
+void TextBoxTest::holds_units_exactly() {
+  QFETCH(QString, text);
+  box_->set_content(text);
+  QCOMPARE(box_->content(), text);
+  QCOMPARE(box_->content().size(), box_->document()->characterCount() - 1);
+}
+
+void TextBoxTest::survives_round_trip_through_core() {
+  QFETCH(QString, text);
+  // A single BMP unit is read back as UTF-8 or Latin-1, and a lone
+  // surrogate has no UTF-16 form at all.
+  if (text.size() < 2 || has_unpaired_surrogate(text)) {
+    QSKIP("the core does not round-trip this text");
+  }
+  TextBox hex_box;
+  const QString hex = hex_of(text);
+  hex_box.set_content(hex);
+  QCOMPARE(hex_box.content(), hex);
+
+  const QString decoded =
+      units(tavrolin::decode_hex_auto(view(hex_box.content())));
+  QCOMPARE(decoded, text);
+  box_->set_content(decoded);
+  QCOMPARE(hex_of(box_->content()), hex);
+}
+
+void TextBoxTest::copies_exact_units() {
+  QFETCH(QString, text);
+  box_->set_content(text);
+  box_->selectAll();
+  box_->copy();
+  if (text.isEmpty()) return;  // copy() leaves the clipboard alone then
+  QCOMPARE(QGuiApplication::clipboard()->text(), text);
+}
+
+void TextBoxTest::copies_part_of_selection_exactly() {
+  const QString text = units(
+      u"ab\r\ncd\u00A0\u2029e\x01"
+      u"f");
+  box_->set_content(text);
+  // Every unit is one document position, so positions index the units.
+  for (int from = 0; from < text.size(); ++from) {
+    for (int to = from + 1; to <= text.size(); ++to) {
+      QTextCursor cursor = box_->textCursor();
+      cursor.setPosition(from);
+      cursor.setPosition(to, QTextCursor::KeepAnchor);
+      box_->setTextCursor(cursor);
+      box_->copy();
+      QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(from, to - from));
+    }
+  }
+}
+
+void TextBoxTest::shows_symbols_for_hidden_units() {
+  QFETCH(QString, text);
+  box_->set_content(text);
+  bool has_hidden = false;
+  for (const QChar unit : text) has_hidden |= is_hidden_in_plain_view(unit);
+  for (QTextBlock block = box_->document()->begin(); block.isValid();
+       block = block.next()) {
+    const QString shown = block.text();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      QVERIFY2(!is_hidden_in_plain_view(shown[i]),
+               qPrintable(QStringLiteral("unit U+%1 shown raw at %2")
+                              .arg(shown[i].unicode(), 4, 16, QChar(u'0'))
+                              .arg(i)));
+    }
+    QVERIFY2(!has_unpaired_surrogate(shown), "lone surrogate shown raw");
+  }
+  if (has_hidden || has_unpaired_surrogate(text)) {
+    QVERIFY(box_->toPlainText() != text);
+  }
+  QCOMPARE(box_->content(), text);
+}
+
+void TextBoxTest::typing_next_to_symbols_keeps_units_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("position");
+  QTest::newRow("after CR") << units(u"A\rB") << 2;
+  QTest::newRow("before CR") << units(u"A\rB") << 1;
+  QTest::newRow("start of block led by NUL") << units(u"x\n\0y") << 2;
+  QTest::newRow("after last symbol") << units(u"ab\x1B") << 3;
+  QTest::newRow("between two symbols") << units(u"\r\r") << 1;
+  QTest::newRow("after lone surrogate") << units(u"\xD800") << 1;
+  QTest::newRow("after paragraph separator") << units(u"p\u2029") << 2;
+}
+
+void TextBoxTest::typing_next_to_symbols_keeps_units() {
+  QFETCH(QString, text);
+  QFETCH(int, position);
+  box_->set_content(text);
+  QTextCursor cursor = box_->textCursor();
+  cursor.setPosition(position);
+  box_->setTextCursor(cursor);
+  // The symbols themselves, typed, are text like any other.
+  type_text(box_.get(), QStringLiteral("\u2400\u240Dz"));
+
+  QString expected = text;
+  expected.insert(position, QStringLiteral("\u2400\u240Dz"));
+  QCOMPARE(box_->content(), expected);
+}
+
+void TextBoxTest::undo_and_redo_keep_symbols() {
+  const QString text = units(u"AT\r\nOK\r\n\x01\u2029");
+  box_->set_content(text);
+  QVERIFY(!box_->document()->isUndoAvailable());
+
+  // Delete the CR LF pair and the SOH, then type over where they stood.
+  QTextCursor cursor = box_->textCursor();
+  cursor.setPosition(2);
+  box_->setTextCursor(cursor);
+  QTest::keyClick(box_.get(), Qt::Key_Delete);
+  QTest::keyClick(box_.get(), Qt::Key_Delete);
+  QTest::keyClicks(box_.get(), QStringLiteral("!"));
+  cursor = box_->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  box_->setTextCursor(cursor);
+  QTest::keyClick(box_.get(), Qt::Key_Backspace);
+  QTest::keyClick(box_.get(), Qt::Key_Backspace);
+  const QString edited = units(u"AT!OK\r\n");
+  QCOMPARE(box_->content(), edited);
+
+  while (box_->document()->isUndoAvailable()) box_->undo();
+  QCOMPARE(box_->content(), text);
+  while (box_->document()->isRedoAvailable()) box_->redo();
+  QCOMPARE(box_->content(), edited);
+}
+
+void TextBoxTest::typing_over_a_selected_symbol_replaces_it() {
+  box_->set_content(units(u"a\rb"));
+  QTextCursor cursor = box_->textCursor();
+  cursor.setPosition(1);
+  cursor.setPosition(2, QTextCursor::KeepAnchor);
+  box_->setTextCursor(cursor);
+  QTest::keyClicks(box_.get(), QStringLiteral("q"));
+  QCOMPARE(box_->content(), QStringLiteral("aqb"));
+}
+
+void TextBoxTest::clear_empties_and_box_fills_again() {
+  box_->set_content(units(u"\r\n\x01\uFEFF"));
+  box_->clear();
+  QCOMPARE(box_->content(), QString());
+  QTest::keyClicks(box_.get(), QStringLiteral("ab"));
+  QCOMPARE(box_->content(), QStringLiteral("ab"));
+  box_->clear();
+  box_->set_content(units(u"\r"));
+  QCOMPARE(box_->content(), units(u"\r"));
+}
+
+void TextBoxTest::replacing_content_replaces_not_appends() {
+  box_->set_content(units(u"first\r"));
+  box_->set_content(units(u"second\x02"));
+  QCOMPARE(box_->content(), units(u"second\x02"));
+  box_->set_content(QString());
+  QCOMPARE(box_->content(), QString());
+}
+
+void TextBoxTest::large_single_line_keeps_default_scroll_bar() {
+  const QString long_line(200'000, QChar(u'A'));
+  box_->set_content(long_line);
+  QCOMPARE(box_->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  QVERIFY(box_->verticalScrollBar()->isVisible());
+  QCOMPARE(box_->content(), long_line);
+
+  box_->set_content(QStringLiteral("short"));
+  QApplication::processEvents();
+  QCOMPARE(box_->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  QVERIFY(!box_->verticalScrollBar()->isVisible());
+}
+
+QTEST_MAIN(TextBoxTest)
+#include "text_box_test.moc"
