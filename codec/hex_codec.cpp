@@ -1,5 +1,6 @@
 #include "codec/hex_codec.h"
 
+#include <bit>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,7 @@ namespace {
 std::string hex4(unsigned value) {
   constexpr char digits[] = "0123456789ABCDEF";
   std::string out(4, '0');
-  for (int i = 3; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = digits[value & 0xF];
+  for (std::size_t i = 4; i-- > 0; value >>= 4) out[i] = digits[value & 0xF];
   return out;
 }
 
@@ -42,11 +43,11 @@ DecodedText decode_utf8_or_latin1(const unsigned char* bytes, std::size_t n) {
 
 std::u16string text_to_utf16be_hex(std::u16string_view text) {
   const auto& kernels = detail::active_kernels();
-  const std::size_t bad = kernels.find_unpaired_surrogate(text.data(), text.size());
+  const std::size_t bad =
+      kernels.find_unpaired_surrogate(text.data(), text.size());
   if (bad != text.size()) {
-    throw CodecError("Text holds an unpaired surrogate U+" +
-                     hex4(text[bad]) + " at position " +
-                     std::to_string(bad) + ".");
+    throw CodecError("Text holds an unpaired surrogate U+" + hex4(text[bad]) +
+                     " at position " + std::to_string(bad) + ".");
   }
   std::u16string hex = uninitialized_u16string(text.size() * 4);
   kernels.encode_units(text.data(), text.size(), hex.data());
@@ -58,21 +59,34 @@ DecodedText decode_hex(std::u16string_view hex) {
   const std::size_t digits = kernels.count_hex_digits(hex.data(), hex.size());
   if (digits == 0) return {std::u16string(), Encoding::none};
   if (digits % 2 != 0) throw CodecError("Hex length must be even.");
-
   const std::size_t n = digits / 2;
-  auto bytes = std::make_unique_for_overwrite<unsigned char[]>(n);
-  kernels.hex_digits_to_bytes(hex.data(), hex.size(), bytes.get());
 
   // One 16-bit unit is never read as UTF-16: two bytes are far more often a
   // short UTF-8 or Latin-1 text than a lone character.
-  if (n >= 4 && n % 2 == 0) {
-    std::u16string text = uninitialized_u16string(n / 2);
-    if (kernels.utf16_from_bytes(bytes.get(), n / 2, true, text.data()))
-      return {std::move(text), Encoding::utf16be};
-    if (kernels.utf16_from_bytes(bytes.get(), n / 2, false, text.data()))
-      return {std::move(text), Encoding::utf16le};
+  if (n < 4 || n % 2 != 0) {
+    auto bytes = std::make_unique_for_overwrite<unsigned char[]>(n);
+    kernels.hex_digits_to_bytes(hex.data(), hex.size(), bytes.get());
+    return decode_utf8_or_latin1(bytes.get(), n);
   }
-  return decode_utf8_or_latin1(bytes.get(), n);
+
+  // The bytes go straight into the result's storage and become units in
+  // place, so a UTF-16 result needs no second buffer.
+  const std::size_t units = n / 2;
+  std::u16string text = uninitialized_u16string(units);
+  auto* const bytes = reinterpret_cast<unsigned char*>(text.data());
+  kernels.hex_digits_to_bytes(hex.data(), hex.size(), bytes);
+  if (kernels.utf16_from_bytes(bytes, units, true, text.data()))
+    return {std::move(text), Encoding::utf16be};
+  // The units now hold the big-endian reading in native order; reading that
+  // storage in the opposite byte order gives the little-endian reading of
+  // the original bytes.
+  constexpr bool little_host = std::endian::native == std::endian::little;
+  if (kernels.utf16_from_bytes(bytes, units, little_host, text.data()))
+    return {std::move(text), Encoding::utf16le};
+  // Two swaps restored the original bytes on a little-endian host.
+  if constexpr (!little_host)
+    (void)kernels.utf16_from_bytes(bytes, units, false, text.data());
+  return decode_utf8_or_latin1(bytes, n);
 }
 
 std::u16string decode_hex_auto(std::u16string_view hex) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
+#include <string_view>
 
 namespace tavrolin::detail {
 
@@ -17,7 +19,9 @@ struct Kernels {
   void (*hex_digits_to_bytes)(const char16_t* in, std::size_t n,
                               unsigned char* out);
   // Reads in[0, 2 * units) as UTF-16 in the given byte order into out and
-  // returns whether the result is well-formed (every surrogate paired).
+  // returns whether the result is well-formed (every surrogate paired). Every
+  // unit is written either way. `in` may be the storage of `out` itself, so
+  // a string can be turned around in place.
   bool (*utf16_from_bytes)(const unsigned char* in, std::size_t units,
                            bool big_endian, char16_t* out);
 };
@@ -25,12 +29,20 @@ struct Kernels {
 // Portable implementations; every other set must give identical results.
 extern const Kernels scalar_kernels;
 
+struct KernelSet {
+  std::string_view name;
+  const Kernels* kernels;
+};
+
+// Every set this processor can run: scalar first, the fastest last.
+[[nodiscard]] std::span<const KernelSet> runnable_kernel_sets();
+
 // The fastest set this processor runs.
-const Kernels& active_kernels();
+[[nodiscard]] const Kernels& active_kernels();
 
 // Strict UTF-8 to UTF-16. out must hold n units. Returns the number of units
 // written, or static_cast<std::size_t>(-1) if in[0, n) is not well-formed.
-std::size_t utf8_to_utf16(const unsigned char* in, std::size_t n,
-                          char16_t* out);
+[[nodiscard]] std::size_t utf8_to_utf16(const unsigned char* in, std::size_t n,
+                                        char16_t* out);
 
 }  // namespace tavrolin::detail

@@ -1,7 +1,8 @@
-#include "kernels.h"
-
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+#include "kernels.h"
 
 namespace tavrolin::detail {
 namespace {
@@ -58,7 +59,8 @@ std::size_t count_hex_digits(const char16_t* in, std::size_t n) {
   return count;
 }
 
-void hex_digits_to_bytes(const char16_t* in, std::size_t n, unsigned char* out) {
+void hex_digits_to_bytes(const char16_t* in, std::size_t n,
+                         unsigned char* out) {
   unsigned pending = 0;
   bool have_high = false;
   for (std::size_t i = 0; i < n; ++i) {
@@ -103,8 +105,16 @@ std::size_t utf8_to_utf16(const unsigned char* in, std::size_t n,
   while (i < n) {
     const unsigned char lead = in[i];
     if (lead < 0x80) {
-      *out++ = lead;
-      ++i;
+      // Text is mostly ASCII runs; test eight bytes at once.
+      for (std::uint64_t word; n - i >= 8; i += 8, out += 8) {
+        std::memcpy(&word, in + i, 8);
+        if ((word & 0x8080808080808080) != 0) break;
+        for (std::size_t k = 0; k < 8; ++k) out[k] = in[i + k];
+      }
+      if (i < n && in[i] < 0x80) {
+        *out++ = in[i];
+        ++i;
+      }
       continue;
     }
     // Well-formed sequences as the Unicode standard tables them: the allowed

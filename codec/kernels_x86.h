@@ -1,0 +1,79 @@
+// Shared pieces of the x86-64 kernel sets. Internal.
+//
+// Each vector function carries its instruction set in a target attribute, so
+// the files build with the compiler's default flags and the choice is made
+// at run time. Other processors and compilers use the scalar set only.
+#pragma once
+
+#include <cstddef>
+
+#include "kernels.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#define TAVROLIN_X86_KERNELS 1
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVROLIN_TARGET(isa) __attribute__((target(isa)))
+#else
+#define TAVROLIN_TARGET(isa)
+#endif
+// GCC cannot realign the stack for 32-byte spills on 64-bit Windows, so an
+// AVX2 function built by MinGW GCC may fault; SSE2 needs no realignment.
+#if !(defined(_WIN32) && defined(__GNUC__) && !defined(__clang__))
+#define TAVROLIN_AVX2_KERNELS 1
+#endif
+#endif
+
+namespace tavrolin::detail {
+
+#if defined(TAVROLIN_X86_KERNELS)
+extern const Kernels sse2_kernels;
+#endif
+#if defined(TAVROLIN_AVX2_KERNELS)
+extern const Kernels avx2_kernels;
+#endif
+
+inline constexpr unsigned char not_a_nibble = 0xFF;
+
+// Value of an ASCII hex digit, or not_a_nibble.
+inline unsigned char hex_nibble(char16_t c) {
+  if (c >= u'0' && c <= u'9') return static_cast<unsigned char>(c - u'0');
+  const auto lower = static_cast<char16_t>(c | 0x20);
+  if (lower >= u'a' && lower <= u'f')
+    return static_cast<unsigned char>(lower - u'a' + 10);
+  return not_a_nibble;
+}
+
+inline bool is_high_surrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
+inline bool is_low_surrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
+
+// The part of utf16_from_bytes after a vector prefix; `expect_low` tells
+// whether the unit before in[0] is a high surrogate.
+inline bool utf16_tail(const unsigned char* in, std::size_t units,
+                       bool big_endian, char16_t* out, bool expect_low) {
+  const std::size_t first = big_endian ? 0 : 1;
+  bool ok = true;
+  for (std::size_t i = 0; i < units; ++i) {
+    const auto u =
+        static_cast<char16_t>(in[2 * i + first] << 8 | in[2 * i + 1 - first]);
+    out[i] = u;
+    ok &= is_low_surrogate(u) == expect_low;
+    expect_low = is_high_surrogate(u);
+  }
+  return ok && !expect_low;
+}
+
+// Pairs nibbles[0, count) into bytes at out (the first of a pair is the high
+// nibble). Returns the new end of out. An odd last nibble is moved to
+// nibbles[0] and the return leaves it for the next call.
+inline unsigned char* pair_nibbles_tail(unsigned char* nibbles,
+                                        std::size_t& count,
+                                        unsigned char* out) {
+  std::size_t k = 0;
+  for (; k + 2 <= count; k += 2)
+    *out++ = static_cast<unsigned char>(nibbles[k] << 4 | nibbles[k + 1]);
+  if (k < count) nibbles[0] = nibbles[k];
+  count -= k;
+  return out;
+}
+
+}  // namespace tavrolin::detail
