@@ -1,0 +1,63 @@
+// "Copy Hex" on a real X11 display: another program must read exactly the
+// box's content from the clipboard while the window keeps serving it.
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QtTest>
+
+#include "app/app.h"
+#include "window_test_support.h"
+
+namespace tavrolin {
+
+using namespace Qt::Literals::StringLiterals;
+
+class ClipboardX11Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    if (QStandardPaths::findExecutable(u"xclip"_s).isEmpty()) {
+      QSKIP("xclip is not installed (scripts/setup.sh test installs it)");
+    }
+    QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
+  }
+
+  void copy_hex_reaches_other_programs_data() {
+    QTest::addColumn<QString>("content");
+    QTest::newRow("ASCII hex") << u"00480069"_s;
+    QTest::newRow("non-ASCII and line breaks")
+        << u"U+4E2D \u4E2D\n\u00E9 \U0001F600\n"_s;
+  }
+
+  void copy_hex_reaches_other_programs() {
+    QFETCH(QString, content);
+    App app;
+    app.hex_box->set_content(content);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+
+    const auto boxes = testing::click(app, u"Copy Hex"_s);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), 1);
+    QCOMPARE(boxes->at(0).title, u"Copied"_s);
+
+    // xclip asks this process for the data, so the event loop has to keep
+    // running until it has finished reading.
+    QProcess xclip;
+    xclip.start(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s, u"-t"_s,
+                             u"UTF8_STRING"_s});
+    QVERIFY2(xclip.waitForStarted(), qPrintable(xclip.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(xclip.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(xclip.exitCode() == 0, xclip.readAllStandardError().constData());
+    QCOMPARE(QString::fromUtf8(xclip.readAllStandardOutput()), content);
+    QCOMPARE(app.hex_box->content(), content);
+  }
+};
+
+}  // namespace tavrolin
+
+QTEST_MAIN(tavrolin::ClipboardX11Test)
+#include "clipboard_x11_test.moc"
