@@ -3,9 +3,11 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tavrolin::reference {
 namespace {
@@ -29,6 +31,18 @@ Converter open_strict(const char* charset) {
                              u_errorName(status));
   }
   return converter;
+}
+
+// Opening a converter costs far more than a short conversion, and the fuzz
+// targets convert millions of short strings: keep one per charset and thread.
+UConverter* strict_converter(const char* charset) {
+  thread_local std::map<std::string, Converter, std::less<>> converters;
+  auto found = converters.find(std::string_view(charset));
+  if (found == converters.end()) {
+    found = converters.emplace(charset, open_strict(charset)).first;
+  }
+  ucnv_reset(found->second.get());
+  return found->second.get();
 }
 
 int32_t checked_length(std::size_t n) {
@@ -63,13 +77,13 @@ std::optional<Bytes> bytes_of_hex(std::u16string_view hex) {
 
 std::optional<std::u16string> strict_decode(const char* charset,
                                             const Bytes& bytes) {
-  const Converter converter = open_strict(charset);
+  UConverter* const converter = strict_converter(charset);
   // No charset here gives more UTF-16 units than bytes; one more for the
   // terminator ICU likes to write.
   std::u16string text(bytes.size() + 1, u'\0');
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length = ucnv_toUChars(
-      converter.get(), reinterpret_cast<UChar*>(text.data()),
+      converter, reinterpret_cast<UChar*>(text.data()),
       checked_length(text.size()), reinterpret_cast<const char*>(bytes.data()),
       checked_length(bytes.size()), &status);
   if (U_FAILURE(status)) return std::nullopt;
@@ -100,12 +114,12 @@ namespace {
 
 std::optional<Bytes> encode_strict(const char* charset,
                                    std::u16string_view text) {
-  const Converter converter = open_strict(charset);
+  UConverter* const converter = strict_converter(charset);
   // UTF-8 takes at most 3 bytes per UTF-16 unit, UTF-16 exactly 2.
   Bytes bytes(text.size() * 3 + 1);
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length = ucnv_fromUChars(
-      converter.get(), reinterpret_cast<char*>(bytes.data()),
+      converter, reinterpret_cast<char*>(bytes.data()),
       checked_length(bytes.size()), reinterpret_cast<const UChar*>(text.data()),
       checked_length(text.size()), &status);
   if (U_FAILURE(status)) return std::nullopt;
