@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <new>
 #include <random>
@@ -14,6 +15,10 @@
 #include <vector>
 
 #include "codec/hex_codec.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -206,8 +211,7 @@ void memcpy_case(benchmark::State& state, std::size_t bytes) {
 
 std::string size_name(std::size_t bytes) {
   if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + "MiB";
-  if (bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + "KiB";
-  return std::to_string(bytes) + "B";
+  return std::to_string(bytes >> 10) + "KiB";
 }
 
 // Each case and the memcpy it is measured against.
@@ -219,26 +223,34 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      times_[run.run_name.function_name] = {run.GetAdjustedRealTime(),
+                                            run.GetAdjustedCPUTime()};
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-36s %12s %12s %8s\n", "case", "time us", "memcpy us",
-                "ratio");
+    std::printf("\n%-28s %10s %10s %7s %10s %10s %7s\n", "case", "real us",
+                "memcpy", "ratio", "cpu us", "memcpy", "ratio");
     for (const auto& [name, baseline] : baseline_of) {
       const auto ours = times_.find(name);
       const auto theirs = times_.find(baseline);
       if (ours == times_.end() || theirs == times_.end()) continue;
-      std::printf("%-36s %12.2f %12.2f %7.2fx\n", name.c_str(), ours->second,
-                  theirs->second, ours->second / theirs->second);
+      const Times& a = ours->second;
+      const Times& b = theirs->second;
+      std::printf("%-28s %10.1f %10.1f %6.2fx %10.1f %10.1f %6.2fx\n",
+                  name.c_str(), a.real, b.real, a.real / b.real, a.cpu, b.cpu,
+                  a.cpu / b.cpu);
     }
   }
 
  private:
-  std::map<std::string, double> times_;
+  struct Times {
+    double real;
+    double cpu;
+  };
+  std::map<std::string, Times> times_;
 };
 
 void register_all() {
@@ -250,8 +262,8 @@ void register_all() {
     const std::size_t hex_bytes = text_bytes * 4;
     const std::size_t grouped_bytes = hex_bytes / 4 * 5 - 2;
     const std::string size = size_name(text_bytes);
-    const std::string plain_copy = "memcpy/" + size_name(hex_bytes);
-    const std::string grouped_copy = "memcpy/" + size_name(grouped_bytes);
+    const std::string plain_copy = "memcpy/hex/" + size;
+    const std::string grouped_copy = "memcpy/grouped/" + size;
     for (const auto& [name, bytes] : {std::pair{plain_copy, hex_bytes},
                                       std::pair{grouped_copy, grouped_bytes}}) {
       auto* b = benchmark::RegisterBenchmark(name.c_str(), memcpy_case, bytes);
@@ -281,9 +293,35 @@ void register_all() {
   }
 }
 
+// Without --fresh_pages, freed blocks stay with the allocator, so a call's
+// result lands in pages an earlier call touched, as a memcpy's target does.
+// Otherwise every large block is mapped anew and its first touch is timed
+// too: on virtual machines with costly page faults that hides the codec.
+void keep_freed_pages(int& argc, char** argv) {
+  bool fresh = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--fresh_pages") == 0) {
+      fresh = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+#if defined(__GLIBC__)
+  if (!fresh) {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+  }
+#endif
+  std::printf("pages: %s\n",
+              fresh ? "fresh per call" : "kept by the allocator");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_freed_pages(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_all();

@@ -179,7 +179,7 @@ void hex_digits_to_bytes(const char16_t* in, std::size_t n,
     if (nibble != not_a_nibble) stage[fill++] = nibble;
   }
   out = pair_staged(stage, fill, out);
-  pair_nibbles_tail(stage, fill, out);
+  pair_nibbles(stage, fill, out);
 }
 
 template <bool big_endian>

@@ -1,0 +1,268 @@
+// Every vector kernel set this processor runs must give exactly what the
+// scalar kernels give, at every length and start alignment, so block ends,
+// tails and carries across blocks are all crossed.
+#include "codec/kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tavrolin::detail {
+
+void PrintTo(const KernelSet& set, std::ostream* os) { *os << set.name; }
+
+namespace {
+
+constexpr std::size_t max_length = 300;
+// Start offsets in units: 16 of them cover every 32-byte alignment.
+constexpr std::size_t offsets = 16;
+constexpr char16_t sentinel = 0xA5A5;
+
+std::vector<KernelSet> vector_sets() {
+  const auto sets = runnable_kernel_sets();
+  return {sets.begin() + 1, sets.end()};
+}
+
+class KernelSetTest : public testing::TestWithParam<KernelSet> {
+ protected:
+  const Kernels& scalar = scalar_kernels;
+  const Kernels& tested = *GetParam().kernels;
+  std::mt19937 random{12345};
+
+  char16_t pick(const std::u16string& pool) {
+    return pool[random() % pool.size()];
+  }
+
+  // Mostly well-formed text: BMP units and surrogate pairs, with `lone`
+  // unpaired surrogates in the first max_length + offsets units.
+  std::u16string surrogate_text(int lone) {
+    std::u16string text;
+    while (text.size() < max_length + offsets) {
+      if (random() % 2 == 0) {
+        text += static_cast<char16_t>(0xD800 + random() % 0x400);
+        text += static_cast<char16_t>(0xDC00 + random() % 0x400);
+      } else {
+        text += pick(u"A\u00E9\u4E2D\uD7FF\uE000\uFFFF\u0000");
+      }
+    }
+    text.resize(max_length + offsets);
+    for (int k = 0; k < lone; ++k) {
+      text[random() % text.size()] = static_cast<char16_t>(
+          (random() % 2 == 0 ? 0xD800 : 0xDC00) + random() % 0x400);
+    }
+    return text;
+  }
+
+  // Hex digits only, or digits among separators and characters that look
+  // like digits: units whose low byte is a digit (U+0130, U+0161, U+FF10),
+  // full-width letters, letters next to a-f and A-F, NUL.
+  std::u16string hex_text(bool separators) {
+    const std::u16string digits = u"0123456789abcdefABCDEF";
+    const std::u16string noise =
+        u" \n\t,x+U/:@G`g\u0000\u0130\u0161\uFF10\uFF41\u0241\u8030\u00C1"
+        u"\xD83D\xDE00\u4E2D";
+    std::u16string text;
+    while (text.size() < max_length + offsets) {
+      text += separators && random() % 4 == 0 ? pick(noise) : pick(digits);
+    }
+    return text;
+  }
+};
+
+TEST_P(KernelSetTest, EncodeUnitsMatchesScalar) {
+  std::u16string in;
+  for (std::size_t i = 0; i < max_length + offsets; ++i)
+    in += static_cast<char16_t>(random());
+  for (std::size_t offset = 0; offset < offsets; ++offset) {
+    for (std::size_t n = 0; n <= max_length; ++n) {
+      std::u16string want(4 * max_length + 8, sentinel);
+      std::u16string got = want;
+      scalar.encode_units(in.data() + offset, n, want.data());
+      tested.encode_units(in.data() + offset, n, got.data());
+      ASSERT_EQ(got, want) << "offset " << offset << " length " << n;
+    }
+  }
+}
+
+TEST_P(KernelSetTest, FindUnpairedSurrogateMatchesScalar) {
+  // Many texts, so a lone surrogate lands at each block position.
+  for (int round = 0; round < 32; ++round) {
+    const int lone = round % 4;
+    const std::u16string in = surrogate_text(lone);
+    for (std::size_t offset = 0; offset < offsets; ++offset) {
+      for (std::size_t n = 0; n <= max_length; ++n) {
+        ASSERT_EQ(tested.find_unpaired_surrogate(in.data() + offset, n),
+                  scalar.find_unpaired_surrogate(in.data() + offset, n))
+            << "lone " << lone << " offset " << offset << " length " << n;
+      }
+    }
+  }
+}
+
+TEST_P(KernelSetTest, HexDigitsMatchScalar) {
+  for (const bool separators : {false, true}) {
+    const std::u16string in = hex_text(separators);
+    for (std::size_t offset = 0; offset < offsets; ++offset) {
+      for (std::size_t n = 0; n <= max_length; ++n) {
+        const char16_t* const hex = in.data() + offset;
+        const std::size_t digits = scalar.count_hex_digits(hex, n);
+        ASSERT_EQ(tested.count_hex_digits(hex, n), digits)
+            << "separators " << separators << " offset " << offset << " length "
+            << n;
+        if (digits % 2 != 0) continue;
+        std::vector<unsigned char> want(max_length / 2 + 8, 0xA5);
+        std::vector<unsigned char> got = want;
+        scalar.hex_digits_to_bytes(hex, n, want.data());
+        tested.hex_digits_to_bytes(hex, n, got.data());
+        ASSERT_EQ(got, want) << "separators " << separators << " offset "
+                             << offset << " length " << n;
+      }
+    }
+  }
+}
+
+TEST_P(KernelSetTest, Utf16FromBytesMatchesScalar) {
+  for (int lone = 0; lone <= 2; ++lone) {
+    // Bytes of mostly well-formed text, so whole blocks pass and the
+    // pairing across block ends is what decides.
+    const std::u16string text = surrogate_text(lone);
+    std::vector<unsigned char> bytes;
+    for (const char16_t u : text) {
+      bytes.push_back(static_cast<unsigned char>(u >> 8));
+      bytes.push_back(static_cast<unsigned char>(u & 0xFF));
+    }
+    for (const bool big_endian : {true, false}) {
+      for (std::size_t offset = 0; offset < offsets; ++offset) {
+        for (std::size_t units = 0; units <= max_length; ++units) {
+          const unsigned char* const in = bytes.data() + 2 * offset;
+          std::u16string want(max_length + 8, sentinel);
+          std::u16string got = want;
+          const bool want_ok =
+              scalar.utf16_from_bytes(in, units, big_endian, want.data());
+          const bool got_ok =
+              tested.utf16_from_bytes(in, units, big_endian, got.data());
+          ASSERT_EQ(got_ok, want_ok)
+              << "big endian " << big_endian << " offset " << offset
+              << " units " << units;
+          ASSERT_EQ(got, want);
+          // In place, as the decoder calls it.
+          std::u16string in_place(max_length + 8, sentinel);
+          std::memcpy(in_place.data(), in, 2 * units);
+          ASSERT_EQ(tested.utf16_from_bytes(
+                        reinterpret_cast<unsigned char*>(in_place.data()),
+                        units, big_endian, in_place.data()),
+                    want_ok);
+          ASSERT_EQ(in_place, want);
+        }
+      }
+    }
+  }
+}
+
+std::string set_name(const testing::TestParamInfo<KernelSet>& set) {
+  return std::string(set.param.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runnable, KernelSetTest,
+                         testing::ValuesIn(vector_sets()), set_name);
+// On processors without vector sets only the scalar set runs.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KernelSetTest);
+
+// The UTF-8 decoder is judged against code points encoded here by hand.
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void append_utf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out += static_cast<char16_t>(cp);
+  } else {
+    out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+}
+
+std::u16string decode_utf8(const std::string& bytes) {
+  std::u16string out(bytes.size(), sentinel);
+  const std::size_t units =
+      utf8_to_utf16(reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), out.data());
+  if (units == static_cast<std::size_t>(-1)) return u"(failed)";
+  out.resize(units);
+  return out;
+}
+
+// ASCII runs of every length up to 40, each followed by one non-ASCII
+// character, so the eight-byte ASCII steps end at every position.
+TEST(Utf8ToUtf16, AsciiRunsThenNonAscii) {
+  std::mt19937 random(777);
+  const char32_t others[] = {0xE9,   0x7FF,   0x800,   0x4E2D,
+                             0xFFFF, 0x10000, 0x1F600, 0x10FFFF};
+  for (std::size_t run = 0; run <= 40; ++run) {
+    for (const char32_t other : others) {
+      std::string bytes;
+      std::u16string want;
+      for (int piece = 0; piece < 3; ++piece) {
+        for (std::size_t k = 0; k < run; ++k) {
+          const auto c = static_cast<char32_t>(random() % 0x80);
+          append_utf8(bytes, c);
+          append_utf16(want, c);
+        }
+        append_utf8(bytes, other);
+        append_utf16(want, other);
+      }
+      ASSERT_EQ(decode_utf8(bytes), want) << "run " << run;
+    }
+  }
+}
+
+struct BadUtf8Case {
+  std::string sequence;
+  const char* why;
+};
+
+class Utf8ToUtf16Rejects : public testing::TestWithParam<BadUtf8Case> {};
+
+// Each bad sequence stands after ASCII runs of every length up to 24, so it
+// falls right after a block of ASCII as well as inside one.
+TEST_P(Utf8ToUtf16Rejects, AfterAnyAsciiRun) {
+  for (std::size_t run = 0; run <= 24; ++run) {
+    const std::string bytes = std::string(run, 'a') + GetParam().sequence;
+    EXPECT_EQ(decode_utf8(bytes), u"(failed)")
+        << GetParam().why << " after " << run << " ASCII bytes";
+    EXPECT_EQ(decode_utf8(bytes + "abcdefgh"), u"(failed)")
+        << GetParam().why << " after " << run << " ASCII bytes, then more";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Utf8ToUtf16Rejects,
+    testing::Values(BadUtf8Case{"\x80", "a stray continuation byte"},
+                    BadUtf8Case{"\xC0\x80", "an overlong two-byte form"},
+                    BadUtf8Case{"\xE0\x9F\xBF", "an overlong three-byte form"},
+                    BadUtf8Case{"\xED\xA0\x80", "an encoded high surrogate"},
+                    BadUtf8Case{"\xF4\x90\x80\x80", "a value above U+10FFFF"},
+                    BadUtf8Case{"\xE4\xB8", "a sequence cut short"},
+                    BadUtf8Case{"\xFF", "a byte that never occurs"}));
+
+}  // namespace
+}  // namespace tavrolin::detail
