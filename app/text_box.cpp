@@ -1,16 +1,20 @@
 #include "text_box.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QPalette>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 #include <algorithm>
+#include <vector>
 
 namespace tavrolin {
 namespace {
@@ -34,6 +38,12 @@ constexpr char16_t kPilcrow = u'\u00B6';
 // Below this many units the box cannot fill more than a screen, so the
 // scroll bar is left to decide for itself.
 constexpr qsizetype kScrollBarEstimateUnits = 4096;
+
+// The plain-text layout lays out a whole block at once, and only the blocks
+// in view. A line longer than this is therefore held as several blocks, of
+// which only the visible ones are ever laid out: a megabyte line would
+// otherwise cost about a second on every fill.
+constexpr qsizetype kChunkUnits = 65536;
 
 [[nodiscard]] bool is_high_surrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
@@ -122,13 +132,25 @@ QString TextBox::units_between(int from, int to) const {
   QString units = range.selectedText();
   units.replace(QChar(kParagraphSeparator), QChar(kLineFeed));
 
-  const QTextBlock last = doc->findBlock(to - 1);
+  // Formats are looked up by index, and most fragments share one.
+  int plain_format_index = -1;
+  std::vector<qsizetype> chunk_breaks;
+  const QTextBlock last = doc->findBlock(to);
   for (QTextBlock block = doc->findBlock(from); block.isValid();
        block = block.next()) {
+    const int break_before = block.position() - 1;
+    if (break_before >= from && break_before < to &&
+        block.blockFormat().hasProperty(kChunkBreakProperty)) {
+      chunk_breaks.push_back(break_before - from);
+    }
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
+      if (fragment.charFormatIndex() == plain_format_index) continue;
       const QTextCharFormat format = fragment.charFormat();
-      if (!format.hasProperty(kOriginalUnitProperty)) continue;
+      if (!format.hasProperty(kOriginalUnitProperty)) {
+        plain_format_index = fragment.charFormatIndex();
+        continue;
+      }
       const auto original =
           static_cast<char16_t>(format.intProperty(kOriginalUnitProperty));
       const char16_t symbol = shown_symbol(original);
@@ -141,6 +163,20 @@ QString TextBox::units_between(int from, int to) const {
       }
     }
     if (block == last) break;
+  }
+
+  if (!chunk_breaks.empty()) {
+    // Close up the breaks between the chunks of one line.
+    qsizetype kept = chunk_breaks.front();
+    std::size_t next_break = 0;
+    for (qsizetype i = kept; i < units.size(); ++i) {
+      if (next_break < chunk_breaks.size() && chunk_breaks[next_break] == i) {
+        ++next_break;
+        continue;
+      }
+      units[kept++] = units[i];
+    }
+    units.truncate(kept);
   }
   return units;
 }
@@ -158,14 +194,55 @@ void TextBox::set_content(QStringView text) {
   setDocument(fresh);
   if (old_is_ours) delete old_document;
 
-  QTextCharFormat symbol_format;
-  symbol_format.setForeground(palette().color(QPalette::PlaceholderText));
-  const QTextCharFormat plain_format;
-
   fresh->setUndoRedoEnabled(false);
   QTextCursor cursor(fresh);
   // One edit block: the layout hears of the change once, at the end.
   cursor.beginEditBlock();
+  insert_in_chunks(cursor, text);
+  cursor.endEditBlock();
+  fresh->setUndoRedoEnabled(true);
+  fresh->setModified(false);
+
+  if (reserved) setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void TextBox::insert_in_chunks(QTextCursor& cursor, QStringView text) const {
+  QTextBlockFormat chunk_break;
+  chunk_break.setProperty(kChunkBreakProperty, true);
+  const QTextBlockFormat line_break;
+  const QTextCharFormat plain_format;
+
+  qsizetype done = 0;  // units inserted so far
+  for (qsizetype line = 0; line < text.size();) {
+    qsizetype line_end = text.indexOf(QChar(kLineFeed), line);
+    if (line_end < 0) line_end = text.size();
+    if (line_end - line > kChunkUnits) {
+      for (qsizetype cut = line; line_end - cut > kChunkUnits;) {
+        qsizetype next = cut + kChunkUnits;
+        // A surrogate pair stays within one chunk.
+        if (text[next - 1].isHighSurrogate() && text[next].isLowSurrogate()) {
+          --next;
+        }
+        insert_units(cursor, text.sliced(done, next - done));
+        cursor.insertBlock(chunk_break, plain_format);
+        done = cut = next;
+      }
+      // The line break after the last chunk is a real one; it is inserted
+      // apart so the new block does not take the chunk's format.
+      insert_units(cursor, text.sliced(done, line_end - done));
+      if (line_end < text.size()) cursor.insertBlock(line_break, plain_format);
+      done = std::min(line_end + 1, text.size());
+    }
+    line = line_end + 1;
+  }
+  insert_units(cursor, text.sliced(done));
+}
+
+void TextBox::insert_units(QTextCursor& cursor, QStringView text) const {
+  QTextCharFormat symbol_format;
+  symbol_format.setForeground(palette().color(QPalette::PlaceholderText));
+  const QTextCharFormat plain_format;
+
   const qsizetype size = text.size();
   qsizetype at = 0;
   while (at < size) {
@@ -189,11 +266,43 @@ void TextBox::set_content(QStringView text) {
     cursor.insertText(QString(same, QChar(shown_symbol(unit))), symbol_format);
     at += same;
   }
-  cursor.endEditBlock();
-  fresh->setUndoRedoEnabled(true);
-  fresh->setModified(false);
+}
 
-  if (reserved) setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+void TextBox::keyPressEvent(QKeyEvent* event) {
+  if (isReadOnly() || !event->matches(QKeySequence::InsertParagraphSeparator)) {
+    QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  const BlockRepair repair(this);
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source) {
+  const BlockRepair repair(this);
+  QPlainTextEdit::insertFromMimeData(source);
+}
+
+TextBox::BlockRepair::BlockRepair(TextBox* box)
+    : box_(box), edit_(box->textCursor()) {
+  edit_.beginEditBlock();
+  first_block_ =
+      box->document()->findBlock(edit_.selectionStart()).blockNumber();
+}
+
+TextBox::BlockRepair::~BlockRepair() {
+  // A block made by the widget's editing copies the format of the block it
+  // splits; one made inside a chunk would pass for a chunk break.
+  const int last_block = box_->textCursor().blockNumber();
+  QTextDocument* doc = box_->document();
+  for (int number = first_block_ + 1; number <= last_block; ++number) {
+    const QTextBlock block = doc->findBlockByNumber(number);
+    QTextBlockFormat format = block.blockFormat();
+    if (!format.hasProperty(kChunkBreakProperty)) continue;
+    format.clearProperty(kChunkBreakProperty);
+    QTextCursor fix(block);
+    fix.setBlockFormat(format);
+  }
+  edit_.endEditBlock();
 }
 
 QTextDocument* TextBox::make_document() const {

@@ -4,7 +4,9 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QStringView>
+#include <QTextCursor>
 
+class QKeyEvent;
 class QMimeData;
 class QTextDocument;
 
@@ -47,13 +49,46 @@ class TextBox : public QPlainTextEdit {
   // The character format property that holds the original unit of a symbol.
   static constexpr int kOriginalUnitProperty = QTextFormat::UserProperty + 0x7A;
 
+  // The block format property of a block that continues the line of the
+  // block before it: a line too long to lay out at once is held in chunks,
+  // and the break between two chunks is not part of the content.
+  static constexpr int kChunkBreakProperty = QTextFormat::UserProperty + 0x7B;
+
  protected:
   // Copying and dragging out of the box give the original units.
   [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
 
+  // Pasting, dropping and the Enter key make real line breaks, also inside
+  // a chunk of a long line.
+  void insertFromMimeData(const QMimeData* source) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   // Keeps text typed next to a symbol from taking over its record.
   void drop_symbol_record_from_typing();
+
+  // For its lifetime, one undo step; at its end, every block made since its
+  // start becomes a real line break.
+  class BlockRepair {
+   public:
+    explicit BlockRepair(TextBox* box);
+    ~BlockRepair();
+    BlockRepair(const BlockRepair&) = delete;
+    BlockRepair& operator=(const BlockRepair&) = delete;
+
+   private:
+    TextBox* box_;
+    QTextCursor edit_;
+    int first_block_;
+  };
+
+  // Inserts `text` at `cursor`, a line longer than a chunk as several
+  // blocks joined by chunk breaks.
+  void insert_in_chunks(QTextCursor& cursor, QStringView text) const;
+
+  // Inserts `text` at `cursor`, each unit the box cannot show as it is as
+  // its symbol, with the unit recorded in the symbol's format.
+  void insert_units(QTextCursor& cursor, QStringView text) const;
 
   // A fresh, empty document with the settings of the current one.
   [[nodiscard]] QTextDocument* make_document() const;

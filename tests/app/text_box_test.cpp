@@ -13,6 +13,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -113,6 +115,10 @@ class TextBoxTest : public QObject {
   void clear_empties_and_box_fills_again();
   void replacing_content_replaces_not_appends();
   void large_single_line_keeps_default_scroll_bar();
+  void long_lines_held_exactly_data();
+  void long_lines_held_exactly();
+  void long_line_copies_across_its_chunks();
+  void line_breaks_made_inside_a_long_line_are_content();
 
  private:
   std::unique_ptr<TextBox> box_;
@@ -315,6 +321,106 @@ void TextBoxTest::large_single_line_keeps_default_scroll_bar() {
   QApplication::processEvents();
   QCOMPARE(box_->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   QVERIFY(!box_->verticalScrollBar()->isVisible());
+}
+
+namespace {
+
+// A line of `size` units of varied letters.
+QString long_line(qsizetype size) {
+  QString line(size, Qt::Uninitialized);
+  for (qsizetype i = 0; i < size; ++i) {
+    line[i] = QChar(static_cast<char16_t>(u'a' + i % 26));
+  }
+  return line;
+}
+
+// `text` with `insert` put at each position of `at`, counted in `text`.
+QString with_units_at(QString text, std::initializer_list<qsizetype> at,
+                      const QString& insert) {
+  for (auto it = std::rbegin(at); it != std::rend(at); ++it) {
+    text.replace(*it, insert.size(), insert);
+  }
+  return text;
+}
+
+}  // namespace
+
+void TextBoxTest::long_lines_held_exactly_data() {
+  QTest::addColumn<QString>("text");
+  // The lengths and positions straddle 2^16, the size a long line is cut
+  // into, and its multiples.
+  QTest::newRow("exactly 65536") << long_line(65536);
+  QTest::newRow("65537") << long_line(65537);
+  QTest::newRow("three long lines") << long_line(70000) + u'\n' +
+                                           long_line(140000) + u'\n' +
+                                           long_line(65537) + u'\n';
+  QTest::newRow("pair across a cut") << with_units_at(
+      long_line(200000), {65535, 131070}, units(u"\U0001F600"));
+  QTest::newRow("symbols at cuts") << with_units_at(
+      long_line(200000), {0, 65535, 65536, 131072, 199998}, units(u"\r"));
+  QTest::newRow("CR LF at a cut")
+      << with_units_at(long_line(200000), {65535}, units(u"\r\n"));
+  QTest::newRow("lone surrogate at a cut")
+      << with_units_at(long_line(140000), {65535, 65536}, units(u"\xD800"));
+}
+
+void TextBoxTest::long_lines_held_exactly() {
+  QFETCH(QString, text);
+  box_->set_content(text);
+  QCOMPARE(box_->content(), text);
+  box_->selectAll();
+  box_->copy();
+  QCOMPARE(QGuiApplication::clipboard()->text(), text);
+}
+
+void TextBoxTest::long_line_copies_across_its_chunks() {
+  const QString text = long_line(300000);
+  box_->set_content(text);
+  QTextDocument* doc = box_->document();
+  QVERIFY(doc->blockCount() > 1);
+  // Positions in the document run one ahead of the units after each break
+  // between chunks.
+  const int first_chunk = doc->firstBlock().length() - 1;
+  QTextCursor cursor = box_->textCursor();
+  cursor.setPosition(first_chunk - 3);
+  cursor.setPosition(first_chunk + 1 + 3, QTextCursor::KeepAnchor);
+  box_->setTextCursor(cursor);
+  box_->copy();
+  QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(first_chunk - 3, 6));
+
+  // Deleting the break between two chunks joins what was one line already.
+  cursor.setPosition(first_chunk);
+  box_->setTextCursor(cursor);
+  QTest::keyClick(box_.get(), Qt::Key_Delete);
+  QCOMPARE(box_->content(), text);
+}
+
+void TextBoxTest::line_breaks_made_inside_a_long_line_are_content() {
+  const QString text = long_line(300000);
+  box_->set_content(text);
+  QTextDocument* doc = box_->document();
+  QVERIFY(doc->blockCount() > 1);
+  // A position inside the second chunk, and the unit it stands before.
+  const int position = doc->firstBlock().length() + 10;
+  const qsizetype unit = position - 1;
+
+  QTextCursor cursor = box_->textCursor();
+  cursor.setPosition(position);
+  box_->setTextCursor(cursor);
+  QTest::keyClick(box_.get(), Qt::Key_Return);
+  QString expected = text;
+  expected.insert(unit, u'\n');
+  QCOMPARE(box_->content(), expected);
+
+  QGuiApplication::clipboard()->setText(QStringLiteral("x\ny\r\nz"));
+  box_->paste();
+  expected.insert(unit + 1, QStringLiteral("x\ny\nz"));
+  QCOMPARE(box_->content(), expected);
+
+  while (doc->isUndoAvailable()) box_->undo();
+  QCOMPARE(box_->content(), text);
+  while (doc->isRedoAvailable()) box_->redo();
+  QCOMPARE(box_->content(), expected);
 }
 
 QTEST_MAIN(TextBoxTest)
