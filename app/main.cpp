@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "app/app.h"
+#include "app/app_icon.h"
 #include "app/dpi_awareness.h"
 
 int main(int argc, char* argv[]) {
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
   tavrolin::enable_system_dpi_awareness();
 
   QApplication application(argc, argv);
+  QApplication::setWindowIcon(tavrolin::app_icon());
   tavrolin::App window;
   window.show();
   return QApplication::exec();

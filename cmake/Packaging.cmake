@@ -1,0 +1,79 @@
+# Installation and packages of the program: a .deb on Linux (cpack -G DEB),
+# a .zip and, where NSIS is installed, an installer on Windows.
+include(GNUInstallDirs)
+
+install(TARGETS tavrolin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(WIN32)
+  # Qt's DLLs, plugins and the compiler runtime next to the .exe, so the
+  # installed folder runs on a machine without Qt.
+  get_target_property(tavrolin_qmake Qt6::qmake IMPORTED_LOCATION)
+  get_filename_component(tavrolin_qt_bin "${tavrolin_qmake}" DIRECTORY)
+  find_program(TAVROLIN_WINDEPLOYQT windeployqt HINTS "${tavrolin_qt_bin}")
+  if(TAVROLIN_WINDEPLOYQT)
+    install(CODE "
+      execute_process(
+        COMMAND \"${TAVROLIN_WINDEPLOYQT}\" --no-translations
+                --no-system-d3d-compiler --no-opengl-sw
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:tavrolin>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    ")
+  else()
+    message(WARNING "windeployqt not found: the installed folder will need "
+      "Qt's DLLs on the PATH")
+  endif()
+  # The MSVC runtime DLLs, for machines without the VC++ redistributable.
+  set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
+  include(InstallRequiredSystemLibraries)
+elseif(UNIX AND NOT APPLE)
+  # The freedesktop places, so desktop menus list the program with its icon.
+  install(FILES app/linux/tavrolin.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES app/icons/tavrolin.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  foreach(size IN ITEMS 16 24 32 48 64 128 256)
+    install(FILES app/icons/tavrolin-${size}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+      RENAME tavrolin.png)
+  endforeach()
+endif()
+
+set(TAVROLIN_PACKAGE_MAINTAINER "Tavrolin maintainers <maintainers@tavrolin.invalid>"
+  CACHE STRING "Maintainer named in the packages")
+
+set(CPACK_PACKAGE_NAME tavrolin)
+set(CPACK_PACKAGE_VENDOR Tavrolin)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${TAVROLIN_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+  "A small desktop tool that turns text into the uppercase hex of its UTF-16
+big-endian encoding, and loosely grouped hex (blanks, commas, line breaks,
+U+ and 0x noise) back into text, recognising UTF-16BE, UTF-16LE, UTF-8 and
+ISO-8859-1 in that order. It works entirely offline.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Tavrolin)
+set(CPACK_PACKAGE_EXECUTABLES tavrolin Tavrolin)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends on the Qt 6 runtime, computed from the binary by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  find_program(TAVROLIN_MAKENSIS makensis)
+  if(TAVROLIN_MAKENSIS)
+    list(APPEND CPACK_GENERATOR NSIS)
+  endif()
+  set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/app/icons/tavrolin.ico")
+  set(CPACK_NSIS_MUI_UNIICON "${PROJECT_SOURCE_DIR}/app/icons/tavrolin.ico")
+  set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\tavrolin.exe")
+  set(CPACK_NSIS_DISPLAY_NAME Tavrolin)
+  set(CPACK_NSIS_PACKAGE_NAME Tavrolin)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
+
+include(CPack)
