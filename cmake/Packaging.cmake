@@ -7,9 +7,14 @@ install(TARGETS tavrolin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(WIN32)
   # Qt's DLLs, plugins and the compiler runtime next to the .exe, so the
   # installed folder runs on a machine without Qt.
-  get_target_property(tavrolin_qmake Qt6::qmake IMPORTED_LOCATION)
-  get_filename_component(tavrolin_qt_bin "${tavrolin_qmake}" DIRECTORY)
-  find_program(TAVROLIN_WINDEPLOYQT windeployqt HINTS "${tavrolin_qt_bin}")
+  set(tavrolin_qt_bin "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
+  if(TARGET Qt6::qmake)
+    # vcpkg keeps the Qt tools apart from the libraries.
+    get_target_property(tavrolin_qmake Qt6::qmake IMPORTED_LOCATION)
+    get_filename_component(tavrolin_qmake_dir "${tavrolin_qmake}" DIRECTORY)
+    list(APPEND tavrolin_qt_bin "${tavrolin_qmake_dir}")
+  endif()
+  find_program(TAVROLIN_WINDEPLOYQT windeployqt HINTS ${tavrolin_qt_bin})
   if(TAVROLIN_WINDEPLOYQT)
     install(CODE "
       execute_process(

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# The check functions below run through record_check.
+# shellcheck disable=SC2317
 # The package stage: builds the .deb, unpacks it into a temporary root and
 # checks what a desktop user gets from it.
 set -euo pipefail
@@ -14,9 +16,9 @@ cmake --preset release -B "$build" -DTAVROLIN_BUILD_TESTS=OFF \
 record_check "release build of the program" \
   cmake --build "$build" -j "$(nproc)" || exit 1
 
+make_deb() { (cd "$build" && cpack -G DEB >/dev/null); }
 rm -f "$build"/tavrolin_*.deb
-record_check "cpack builds a .deb" \
-  bash -c 'cd "$1" && cpack -G DEB >/dev/null' _ "$build" || exit 1
+record_check "cpack builds a .deb" make_deb || exit 1
 debs=("$build"/tavrolin_*.deb)
 deb=${debs[0]}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
