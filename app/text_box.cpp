@@ -124,24 +124,41 @@ QString TextBox::units_between(int from, int to) const {
   to = std::clamp(to, from, doc->characterCount() - 1);
   if (from == to) return {};
 
-  QTextCursor range(doc);
-  range.setPosition(from);
-  range.setPosition(to, QTextCursor::KeepAnchor);
   // The raw units, with U+2029 between blocks; no other U+2029 can stand in
-  // a document, as inserting one always starts a new block.
-  QString units = range.selectedText();
+  // a document, as inserting one always starts a new block. The whole text
+  // comes in one sweep; a selection's text costs a lookup per fragment.
+  QString units;
+  if (from == 0 && to == doc->characterCount() - 1) {
+    units = doc->toRawText();
+  } else {
+    QTextCursor range(doc);
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    units = range.selectedText();
+  }
   units.replace(QChar(kParagraphSeparator), QChar(kLineFeed));
 
-  // Formats are looked up by index, and most fragments share one.
+  // A document that got neither symbols nor chunk breaks when it was filled
+  // can never hold any: editing makes neither, and undo brings back only
+  // what the document held before.
+  if (doc == plain_document_) return units;
+
+  // Formats are looked up by index, and most blocks and fragments share one.
+  int plain_block_format = -1;
   int plain_format_index = -1;
   std::vector<qsizetype> chunk_breaks;
   const QTextBlock last = doc->findBlock(to);
   for (QTextBlock block = doc->findBlock(from); block.isValid();
        block = block.next()) {
-    const int break_before = block.position() - 1;
-    if (break_before >= from && break_before < to &&
-        block.blockFormat().hasProperty(kChunkBreakProperty)) {
-      chunk_breaks.push_back(break_before - from);
+    if (block.blockFormatIndex() != plain_block_format) {
+      if (block.blockFormat().hasProperty(kChunkBreakProperty)) {
+        const int break_before = block.position() - 1;
+        if (break_before >= from && break_before < to) {
+          chunk_breaks.push_back(break_before - from);
+        }
+      } else {
+        plain_block_format = block.blockFormatIndex();
+      }
     }
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
@@ -198,20 +215,22 @@ void TextBox::set_content(QStringView text) {
   QTextCursor cursor(fresh);
   // One edit block: the layout hears of the change once, at the end.
   cursor.beginEditBlock();
-  insert_in_chunks(cursor, text);
+  const bool marked = insert_in_chunks(cursor, text);
   cursor.endEditBlock();
+  plain_document_ = marked ? nullptr : fresh;
   fresh->setUndoRedoEnabled(true);
   fresh->setModified(false);
 
   if (reserved) setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-void TextBox::insert_in_chunks(QTextCursor& cursor, QStringView text) const {
+bool TextBox::insert_in_chunks(QTextCursor& cursor, QStringView text) const {
   QTextBlockFormat chunk_break;
   chunk_break.setProperty(kChunkBreakProperty, true);
   const QTextBlockFormat line_break;
   const QTextCharFormat plain_format;
 
+  bool marked = false;
   qsizetype done = 0;  // units inserted so far
   for (qsizetype line = 0; line < text.size();) {
     qsizetype line_end = text.indexOf(QChar(kLineFeed), line);
@@ -223,26 +242,29 @@ void TextBox::insert_in_chunks(QTextCursor& cursor, QStringView text) const {
         if (text[next - 1].isHighSurrogate() && text[next].isLowSurrogate()) {
           --next;
         }
-        insert_units(cursor, text.sliced(done, next - done));
+        marked |= insert_units(cursor, text.sliced(done, next - done));
         cursor.insertBlock(chunk_break, plain_format);
+        marked = true;
         done = cut = next;
       }
       // The line break after the last chunk is a real one; it is inserted
       // apart so the new block does not take the chunk's format.
-      insert_units(cursor, text.sliced(done, line_end - done));
+      marked |= insert_units(cursor, text.sliced(done, line_end - done));
       if (line_end < text.size()) cursor.insertBlock(line_break, plain_format);
       done = std::min(line_end + 1, text.size());
     }
     line = line_end + 1;
   }
-  insert_units(cursor, text.sliced(done));
+  marked |= insert_units(cursor, text.sliced(done));
+  return marked;
 }
 
-void TextBox::insert_units(QTextCursor& cursor, QStringView text) const {
+bool TextBox::insert_units(QTextCursor& cursor, QStringView text) const {
   QTextCharFormat symbol_format;
   symbol_format.setForeground(palette().color(QPalette::PlaceholderText));
   const QTextCharFormat plain_format;
 
+  bool marked = false;
   const qsizetype size = text.size();
   qsizetype at = 0;
   while (at < size) {
@@ -264,8 +286,10 @@ void TextBox::insert_units(QTextCursor& cursor, QStringView text) const {
     }
     symbol_format.setProperty(kOriginalUnitProperty, static_cast<int>(unit));
     cursor.insertText(QString(same, QChar(shown_symbol(unit))), symbol_format);
+    marked = true;
     at += same;
   }
+  return marked;
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QString>
 #include <QStringView>
 #include <QTextCursor>
@@ -21,6 +22,12 @@ namespace tavrolin {
 // records the original unit. The record travels with the text through undo,
 // redo and the widget's own editing, so nothing beside the document has to be
 // kept in step, and the document is the only copy of the text.
+//
+// A line longer than 64 Ki units is held as several blocks, so that only the
+// part in view is ever laid out; the breaks between them are marked in the
+// block format and are not part of the content. Such a line shows a short
+// row where one block ends, and moving the cursor over that point takes one
+// extra step.
 class TextBox : public QPlainTextEdit {
   Q_OBJECT
 
@@ -83,12 +90,14 @@ class TextBox : public QPlainTextEdit {
   };
 
   // Inserts `text` at `cursor`, a line longer than a chunk as several
-  // blocks joined by chunk breaks.
-  void insert_in_chunks(QTextCursor& cursor, QStringView text) const;
+  // blocks joined by chunk breaks. Returns whether it inserted any symbol
+  // or chunk break.
+  bool insert_in_chunks(QTextCursor& cursor, QStringView text) const;
 
   // Inserts `text` at `cursor`, each unit the box cannot show as it is as
-  // its symbol, with the unit recorded in the symbol's format.
-  void insert_units(QTextCursor& cursor, QStringView text) const;
+  // its symbol, with the unit recorded in the symbol's format. Returns
+  // whether it inserted any symbol.
+  bool insert_units(QTextCursor& cursor, QStringView text) const;
 
   // A fresh, empty document with the settings of the current one.
   [[nodiscard]] QTextDocument* make_document() const;
@@ -97,6 +106,12 @@ class TextBox : public QPlainTextEdit {
   // sure to need it, so the text is not laid out a second time when it
   // appears. Returns whether the policy was changed.
   bool reserve_scroll_bar(QStringView text);
+
+  // The current document when it was filled without any symbol or chunk
+  // break, so reading it needs no look at its formats.
+  // Guarded, as a document freed by another owner may be followed by a new
+  // one at the same address.
+  QPointer<const QTextDocument> plain_document_;
 };
 
 }  // namespace tavrolin
