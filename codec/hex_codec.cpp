@@ -1,7 +1,6 @@
 #include "codec/hex_codec.h"
 
 #include <bit>
-#include <memory>
 #include <string>
 
 #include "kernels.h"
@@ -26,6 +25,13 @@ std::u16string uninitialized_u16string(std::size_t n) {
   s.resize(n);
 #endif
   return s;
+}
+
+// Hex with many separators leaves the result far below its reserved size;
+// give the room back then, at the price of one copy.
+std::u16string fitted(std::u16string text) {
+  if (text.capacity() / 2 > text.size()) text.shrink_to_fit();
+  return text;
 }
 
 DecodedText decode_utf8_or_latin1(const unsigned char* bytes, std::size_t n) {
@@ -56,33 +62,31 @@ std::u16string text_to_utf16be_hex(std::u16string_view text) {
 
 DecodedText decode_hex(std::u16string_view hex) {
   const auto& kernels = detail::active_kernels();
-  const std::size_t digits = kernels.count_hex_digits(hex.data(), hex.size());
+  // The bytes go straight into the result's storage, sized for the most
+  // digits the hex could hold, so counting the digits takes no pass of its
+  // own and a UTF-16 result is turned around in place with no second buffer.
+  std::u16string text = uninitialized_u16string((hex.size() + 3) / 4);
+  auto* const bytes = reinterpret_cast<unsigned char*>(text.data());
+  const std::size_t digits =
+      kernels.hex_digits_to_bytes(hex.data(), hex.size(), bytes);
   if (digits == 0) return {std::u16string(), Encoding::none};
   if (digits % 2 != 0) throw CodecError("Hex length must be even.");
   const std::size_t n = digits / 2;
 
   // One 16-bit unit is never read as UTF-16: two bytes are far more often a
   // short UTF-8 or Latin-1 text than a lone character.
-  if (n < 4 || n % 2 != 0) {
-    auto bytes = std::make_unique_for_overwrite<unsigned char[]>(n);
-    kernels.hex_digits_to_bytes(hex.data(), hex.size(), bytes.get());
-    return decode_utf8_or_latin1(bytes.get(), n);
-  }
+  if (n < 4 || n % 2 != 0) return decode_utf8_or_latin1(bytes, n);
 
-  // The bytes go straight into the result's storage and become units in
-  // place, so a UTF-16 result needs no second buffer.
   const std::size_t units = n / 2;
-  std::u16string text = uninitialized_u16string(units);
-  auto* const bytes = reinterpret_cast<unsigned char*>(text.data());
-  kernels.hex_digits_to_bytes(hex.data(), hex.size(), bytes);
+  text.resize(units);
   if (kernels.utf16_from_bytes(bytes, units, true, text.data()))
-    return {std::move(text), Encoding::utf16be};
+    return {fitted(std::move(text)), Encoding::utf16be};
   // The units now hold the big-endian reading in native order; reading that
   // storage in the opposite byte order gives the little-endian reading of
   // the original bytes.
   constexpr bool little_host = std::endian::native == std::endian::little;
   if (kernels.utf16_from_bytes(bytes, units, little_host, text.data()))
-    return {std::move(text), Encoding::utf16le};
+    return {fitted(std::move(text)), Encoding::utf16le};
   // Two swaps restored the original bytes on a little-endian host.
   if constexpr (!little_host)
     (void)kernels.utf16_from_bytes(bytes, units, false, text.data());

@@ -14,10 +14,11 @@ struct Kernels {
   std::size_t (*find_unpaired_surrogate)(const char16_t* in, std::size_t n);
   // Number of ASCII hex digits in in[0, n).
   std::size_t (*count_hex_digits)(const char16_t* in, std::size_t n);
-  // Pairs the ASCII hex digits of in[0, n) into bytes, high nibble first, and
-  // writes them to out. The digit count must be even; out holds count / 2.
-  void (*hex_digits_to_bytes)(const char16_t* in, std::size_t n,
-                              unsigned char* out);
+  // Pairs the ASCII hex digits of in[0, n) into bytes, high nibble first,
+  // writes them to out and returns the number of digits. An odd last digit
+  // is left out. out must hold n / 2 bytes, or digits / 2 when known.
+  std::size_t (*hex_digits_to_bytes)(const char16_t* in, std::size_t n,
+                                     unsigned char* out);
   // Reads in[0, 2 * units) as UTF-16 in the given byte order into out and
   // returns whether the result is well-formed (every surrogate paired). Every
   // unit is written either way. `in` may be the storage of `out` itself, so

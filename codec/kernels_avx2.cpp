@@ -15,11 +15,12 @@
 namespace tavrolin::detail {
 namespace {
 
-// For each 8-bit mask: the positions of its set bits, lowest first, and
-// their number. A shuffle by these positions packs the chosen bytes.
+// For each 8-bit mask, the positions of its set bits, lowest first: a
+// shuffle by them packs the chosen bytes of the low half of a register, or
+// with `high` those of the upper half.
 struct CompactTable {
-  std::array<std::array<unsigned char, 8>, 256> positions;
-  std::array<unsigned char, 256> counts;
+  std::array<std::array<unsigned char, 8>, 256> low;
+  std::array<std::array<unsigned char, 8>, 256> high;
 };
 
 constexpr CompactTable make_compact_table() {
@@ -27,9 +28,11 @@ constexpr CompactTable make_compact_table() {
   for (unsigned mask = 0; mask < 256; ++mask) {
     unsigned char count = 0;
     for (unsigned char bit = 0; bit < 8; ++bit) {
-      if ((mask >> bit & 1) != 0) table.positions[mask][count++] = bit;
+      if ((mask >> bit & 1) == 0) continue;
+      table.low[mask][count] = bit;
+      table.high[mask][count] = static_cast<unsigned char>(bit + 8);
+      ++count;
     }
-    table.counts[mask] = count;
   }
   return table;
 }
@@ -46,9 +49,6 @@ TAVROLIN_AVX2 inline __m256i load(const void* p) {
 }
 TAVROLIN_AVX2 inline void store(void* p, __m256i v) {
   _mm256_storeu_si256(static_cast<__m256i*>(p), v);
-}
-TAVROLIN_AVX2 inline void store(void* p, __m128i v) {
-  _mm_storeu_si128(static_cast<__m128i*>(p), v);
 }
 TAVROLIN_AVX2 inline unsigned mask_of(__m256i v) {
   return static_cast<unsigned>(_mm256_movemask_epi8(v));
@@ -183,18 +183,17 @@ TAVROLIN_AVX2 inline void compact_into(__m128i v, unsigned mask,
                                        std::size_t& fill) {
   const unsigned low = mask & 0xFF;
   const unsigned high = mask >> 8;
-  __m128i positions =
-      _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(
-                             compact_table.positions[low].data())),
-                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
-                             compact_table.positions[high].data())));
-  positions = _mm_add_epi8(positions, _mm_set_epi64x(0x0808080808080808, 0));
+  const __m128i positions = _mm_unpacklo_epi64(
+      _mm_loadl_epi64(
+          reinterpret_cast<const __m128i*>(compact_table.low[low].data())),
+      _mm_loadl_epi64(
+          reinterpret_cast<const __m128i*>(compact_table.high[high].data())));
   const __m128i packed = _mm_shuffle_epi8(v, positions);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(stage + fill), packed);
-  fill += compact_table.counts[low];
+  fill += static_cast<std::size_t>(std::popcount(low));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(stage + fill),
                    _mm_unpackhi_epi64(packed, packed));
-  fill += compact_table.counts[high];
+  fill += static_cast<std::size_t>(std::popcount(high));
 }
 
 // Pairs the whole 64-nibble groups of stage[0, fill) into out, keeps the
@@ -215,8 +214,9 @@ TAVROLIN_AVX2 unsigned char* pair_staged(unsigned char* stage,
   return out;
 }
 
-TAVROLIN_AVX2 void hex_digits_to_bytes(const char16_t* in, std::size_t n,
-                                       unsigned char* out) {
+TAVROLIN_AVX2 std::size_t hex_digits_to_bytes(const char16_t* in, std::size_t n,
+                                              unsigned char* out) {
+  unsigned char* const start = out;
   unsigned char stage[stage_size + 64];
   std::size_t fill = 0;
   std::size_t i = 0;
@@ -239,7 +239,8 @@ TAVROLIN_AVX2 void hex_digits_to_bytes(const char16_t* in, std::size_t n,
     if (nibble != not_a_nibble) stage[fill++] = nibble;
   }
   out = pair_staged(stage, fill, out);
-  pair_nibbles(stage, fill, out);
+  out = pair_nibbles(stage, fill, out);
+  return 2 * static_cast<std::size_t>(out - start) + fill % 2;
 }
 
 template <bool big_endian>

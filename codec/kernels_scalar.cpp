@@ -59,20 +59,21 @@ std::size_t count_hex_digits(const char16_t* in, std::size_t n) {
   return count;
 }
 
-void hex_digits_to_bytes(const char16_t* in, std::size_t n,
-                         unsigned char* out) {
+std::size_t hex_digits_to_bytes(const char16_t* in, std::size_t n,
+                                unsigned char* out) {
+  std::size_t digits = 0;
   unsigned pending = 0;
-  bool have_high = false;
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char nibble = nibble_of(in[i]);
     if (nibble == not_hex) continue;
-    if (have_high) {
+    if (digits % 2 != 0) {
       *out++ = static_cast<unsigned char>(pending << 4 | nibble);
     } else {
       pending = nibble;
     }
-    have_high = !have_high;
+    ++digits;
   }
+  return digits;
 }
 
 bool utf16_from_bytes(const unsigned char* in, std::size_t units,

@@ -154,8 +154,9 @@ unsigned char* pair_staged(unsigned char* stage, std::size_t& fill,
   return out;
 }
 
-void hex_digits_to_bytes(const char16_t* in, std::size_t n,
-                         unsigned char* out) {
+std::size_t hex_digits_to_bytes(const char16_t* in, std::size_t n,
+                                unsigned char* out) {
+  unsigned char* const start = out;
   alignas(16) unsigned char stage[stage_size + 32];
   std::size_t fill = 0;
   std::size_t i = 0;
@@ -179,7 +180,8 @@ void hex_digits_to_bytes(const char16_t* in, std::size_t n,
     if (nibble != not_a_nibble) stage[fill++] = nibble;
   }
   out = pair_staged(stage, fill, out);
-  pair_nibbles(stage, fill, out);
+  out = pair_nibbles(stage, fill, out);
+  return 2 * static_cast<std::size_t>(out - start) + fill % 2;
 }
 
 template <bool big_endian>

@@ -62,12 +62,13 @@ inline bool utf16_tail(const unsigned char* in, std::size_t units,
   return ok && !expect_low;
 }
 
-// Pairs nibbles[0, count), count even, into bytes at out, the first of a
-// pair being the high nibble.
-inline void pair_nibbles(const unsigned char* nibbles, std::size_t count,
-                         unsigned char* out) {
+// Pairs nibbles[0, count) into bytes at out, the first of a pair being the
+// high nibble, and returns the new end of out. An odd last nibble is left.
+inline unsigned char* pair_nibbles(const unsigned char* nibbles,
+                                   std::size_t count, unsigned char* out) {
   for (std::size_t k = 0; k + 2 <= count; k += 2)
     *out++ = static_cast<unsigned char>(nibbles[k] << 4 | nibbles[k + 1]);
+  return out;
 }
 
 }  // namespace tavrolin::detail

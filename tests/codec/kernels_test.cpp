@@ -114,11 +114,11 @@ TEST_P(KernelSetTest, HexDigitsMatchScalar) {
         ASSERT_EQ(tested.count_hex_digits(hex, n), digits)
             << "separators " << separators << " offset " << offset << " length "
             << n;
-        if (digits % 2 != 0) continue;
+        // An odd last digit is left out.
         std::vector<unsigned char> want(max_length / 2 + 8, 0xA5);
         std::vector<unsigned char> got = want;
-        scalar.hex_digits_to_bytes(hex, n, want.data());
-        tested.hex_digits_to_bytes(hex, n, got.data());
+        ASSERT_EQ(scalar.hex_digits_to_bytes(hex, n, want.data()), digits);
+        ASSERT_EQ(tested.hex_digits_to_bytes(hex, n, got.data()), digits);
         ASSERT_EQ(got, want) << "separators " << separators << " offset "
                              << offset << " length " << n;
       }
