@@ -42,6 +42,27 @@ TEST(Differential, DecodingAgreesWithIcuOnTextAndStep) {
   std::printf("\n");
 }
 
+// Thousands of bytes with at most one defect, which may sit anywhere in a
+// block of a block-wise inner loop, or straddle two blocks.
+TEST(Differential, LongByteStringsAgreeWithIcu) {
+  RandomInput random(0xD1FF03);
+  std::array<int, 5> reached{};  // by Encoding
+  for (int i = 0; i < 60 && !HasFailure(); ++i) {
+    const reference::Bytes bytes = random.long_bytes();
+    const DecodedText expected = reference::decode_bytes(bytes);
+    ++reached[static_cast<std::size_t>(expected.encoding)];
+    const DecodedText actual =
+        decode_hex(random.layout(reference::upper_hex(bytes)));
+    EXPECT_EQ(actual.encoding, expected.encoding) << "case " << i;
+    // Compared as booleans: a failure would print tens of thousands of units.
+    EXPECT_TRUE(actual.text == expected.text) << "case " << i;
+    EXPECT_FALSE(reference::has_unpaired_surrogate(actual.text));
+  }
+  for (std::size_t step = 1; step < reached.size(); ++step) {
+    EXPECT_GE(reached[step], 4) << "cascade step " << step << " too seldom";
+  }
+}
+
 // Odd byte strings can only come from an odd number of digits, so the
 // differential cases above never meet the one failure; these do.
 TEST(Differential, OddDigitCountsFailWithTheOneMessage) {

@@ -47,7 +47,7 @@ TEST(Properties, EncodingFailsExactlyOnUnpairedSurrogatesElseMatchesIcu) {
   RandomInput random(0x7A5A02);
   int failures = 0;
   for (int i = 0; i < kCases && !HasFailure(); ++i) {
-    const std::u16string text = random.text_maybe_broken();
+    const std::u16string text = random.text_maybe_broken(random.text());
     SCOPED_TRACE("text units: " + units_of(text));
     const auto expected = reference::utf16be_bytes(text);
     ASSERT_EQ(expected.has_value(), !reference::has_unpaired_surrogate(text));
@@ -82,6 +82,21 @@ TEST(Properties, LayoutOfTheDigitsChangesNothing) {
     const DecodedText loose = decode_hex(laid_out);
     EXPECT_EQ(loose.text, plain.text);
     EXPECT_EQ(loose.encoding, plain.encoding);
+  }
+}
+
+// Inner loops work in blocks, and count in lanes that must be emptied before
+// they overflow; texts of thousands of units cross all of those edges.
+TEST(Properties, LongTextsComeBackThroughAnyLayout) {
+  RandomInput random(0x7A5A04);
+  for (int i = 0; i < 30 && !HasFailure(); ++i) {
+    const std::u16string text = random.long_text();
+    const std::u16string hex = text_to_utf16be_hex(text);
+    // Compared as booleans: a failure would print tens of thousands of units.
+    EXPECT_TRUE(hex == reference::upper_hex(*reference::utf16be_bytes(text)));
+    const DecodedText back = decode_hex(random.layout(hex));
+    EXPECT_EQ(back.encoding, Encoding::utf16be);
+    EXPECT_TRUE(back.text == text) << "text of " << text.size() << " units";
   }
 }
 

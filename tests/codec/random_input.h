@@ -55,16 +55,19 @@ class RandomInput {
   // A text without unpaired surrogates, of about 0..max_units units; short
   // lengths (0, 1, 2) come up often.
   [[nodiscard]] std::u16string text(std::size_t max_units = 200) {
-    const std::size_t target = one_in(4) ? below(3) : below(max_units + 1);
-    std::u16string result;
-    while (result.size() < target) append(result, code_point());
-    return result;
+    return text_of_about(one_in(4) ? below(3) : below(max_units + 1));
   }
 
-  // A text that may hold an unpaired surrogate: a valid text, half of the
-  // time with one surrogate inserted, a pair cut or a pair swapped.
-  [[nodiscard]] std::u16string text_maybe_broken() {
-    std::u16string result = text();
+  // A text of thousands of units: inner loops that work in blocks cross
+  // many block edges, and a defect can fall anywhere in a block.
+  [[nodiscard]] std::u16string long_text() {
+    return text_of_about(4000 + below(60000));
+  }
+
+  // `base`, half of the time with one surrogate inserted, a pair cut or a
+  // pair swapped, so that it may hold an unpaired surrogate.
+  [[nodiscard]] std::u16string text_maybe_broken(std::u16string base) {
+    std::u16string result = std::move(base);
     if (one_in(2)) return result;
     switch (below(4)) {
       case 0:  // any surrogate unit anywhere
@@ -91,7 +94,7 @@ class RandomInput {
   // A byte string from one of the families, sometimes behind a byte-order
   // mark and sometimes one byte longer or shorter.
   [[nodiscard]] Bytes bytes() {
-    Bytes result = bytes_of_family();
+    Bytes result = short_bytes_of_family();
     if (one_in(5)) {
       static constexpr std::array<std::pair<const char*, std::size_t>, 3> boms =
           {{{"\xFE\xFF", 2}, {"\xFF\xFE", 2}, {"\xEF\xBB\xBF", 3}}};
@@ -106,6 +109,19 @@ class RandomInput {
       }
     }
     return result;
+  }
+
+  // A byte string of thousands of bytes: UTF-16 in either order or UTF-8,
+  // each well-formed or with one defect anywhere.
+  [[nodiscard]] Bytes long_bytes() {
+    switch (below(3)) {
+      case 0:
+        return raw_units(text_maybe_broken(long_text()), one_in(2));
+      case 1:
+        return *reference::utf8_bytes(long_text());
+      default:
+        return broken_utf8(long_text());
+    }
   }
 
   // `digits` laid out the way people paste hex: in groups behind prefixes,
@@ -172,14 +188,20 @@ class RandomInput {
     return result;
   }
 
-  [[nodiscard]] Bytes bytes_of_family() {
+  [[nodiscard]] std::u16string text_of_about(std::size_t units) {
+    std::u16string result;
+    while (result.size() < units) append(result, code_point());
+    return result;
+  }
+
+  [[nodiscard]] Bytes short_bytes_of_family() {
     switch (below(5)) {
       case 0:  // UTF-16 in either order, well-formed or not
-        return raw_units(text_maybe_broken(), one_in(2));
+        return raw_units(text_maybe_broken(text()), one_in(2));
       case 1:  // well-formed UTF-8
         return *reference::utf8_bytes(text());
       case 2:
-        return broken_utf8();
+        return broken_utf8(text(40));
       case 3: {  // a few bytes: 0 to 8, around the 4-byte threshold
         Bytes result(below(9));
         for (auto& byte : result) byte = interesting_byte();
@@ -193,8 +215,8 @@ class RandomInput {
     }
   }
 
-  // Well-formed UTF-8 with one ill-formed piece put in or cut off.
-  [[nodiscard]] Bytes broken_utf8() {
+  // `source` in UTF-8 with one ill-formed piece put in or cut off.
+  [[nodiscard]] Bytes broken_utf8(std::u16string_view source) {
     static constexpr std::array<std::string_view, 22> pieces = {
         "\xC0\x80",                  // overlong NUL
         "\xC1\xBF",                  // overlong 2-byte
@@ -218,7 +240,7 @@ class RandomInput {
         "\xC2\x41",                  // continuation replaced by ASCII
         "\xE4\xC0\x80",              // continuation replaced by a lead
         "\xEF\xBB"};                 // cut BOM
-    Bytes result = *reference::utf8_bytes(text(40));
+    Bytes result = *reference::utf8_bytes(source);
     if (one_in(4) && !result.empty()) {
       // Cut off at a random point, often inside a multi-byte sequence.
       result.resize(below(result.size()));
