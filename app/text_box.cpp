@@ -225,37 +225,36 @@ void TextBox::set_content(QStringView text) {
 }
 
 bool TextBox::insert_in_chunks(QTextCursor& cursor, QStringView text) const {
+  // All units first, so the document's buffer grows once rather than once
+  // per chunk; then the cuts, which are single characters.
+  bool marked = insert_units(cursor, text);
+
   QTextBlockFormat chunk_break;
   chunk_break.setProperty(kChunkBreakProperty, true);
-  const QTextBlockFormat line_break;
   const QTextCharFormat plain_format;
-
-  bool marked = false;
-  qsizetype done = 0;  // units inserted so far
+  QTextCursor cutter(cursor.document());
+  // Until the first cut a unit's index is its document position; each cut
+  // moves the ones after it on by one.
+  qsizetype cuts_made = 0;
   for (qsizetype line = 0; line < text.size();) {
     qsizetype line_end = text.indexOf(QChar(kLineFeed), line);
     if (line_end < 0) line_end = text.size();
-    if (line_end - line > kChunkUnits) {
-      for (qsizetype cut = line; line_end - cut > kChunkUnits;) {
-        qsizetype next = cut + kChunkUnits;
-        // A surrogate pair stays within one chunk.
-        if (text[next - 1].isHighSurrogate() && text[next].isLowSurrogate()) {
-          --next;
-        }
-        marked |= insert_units(cursor, text.sliced(done, next - done));
-        cursor.insertBlock(chunk_break, plain_format);
-        marked = true;
-        done = cut = next;
+    for (qsizetype cut = line; line_end - cut > kChunkUnits;) {
+      qsizetype next = cut + kChunkUnits;
+      // A surrogate pair stays within one chunk.
+      if (text[next - 1].isHighSurrogate() && text[next].isLowSurrogate()) {
+        --next;
       }
-      // The line break after the last chunk is a real one; it is inserted
-      // apart so the new block does not take the chunk's format.
-      marked |= insert_units(cursor, text.sliced(done, line_end - done));
-      if (line_end < text.size()) cursor.insertBlock(line_break, plain_format);
-      done = std::min(line_end + 1, text.size());
+      // The block after the cursor takes the given format, the one before
+      // keeps its own, so the line break after the line stays a real one.
+      cutter.setPosition(static_cast<int>(next + cuts_made));
+      cutter.insertBlock(chunk_break, plain_format);
+      ++cuts_made;
+      marked = true;
+      cut = next;
     }
     line = line_end + 1;
   }
-  marked |= insert_units(cursor, text.sliced(done));
   return marked;
 }
 
