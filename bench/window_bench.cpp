@@ -1,0 +1,234 @@
+// How long the window takes to answer after a conversion of a large input,
+// against the raw cost of showing the same string in a bare QPlainTextEdit
+// of the same size and wrap mode.
+//
+// Each measurement runs in a child process of its own, so the peak memory it
+// prints belongs to that measurement alone. Run without arguments for the
+// whole table; the child form is
+//   window_bench --measure <text|hex> <ours|raw> <hex digits>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QTest>
+#include <QTextOption>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "app/text_box.h"
+#include "codec/hex_codec.h"
+
+namespace {
+
+constexpr std::array<long long, 4> kHexDigits = {250'000, 1'000'000, 4'000'000,
+                                                 16'000'000};
+
+// One line of log-like text: printable ASCII with some accented and CJK
+// letters, no line break, so the whole of it is one block to lay out.
+QString sample_text(long long units) {
+  QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
+  std::uint32_t state = 12345;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    state = state * 1103515245U + 12345U;
+    const std::uint32_t pick = (state >> 16) % 100;
+    char16_t unit = static_cast<char16_t>(u' ' + (state >> 8) % 95);
+    if (pick == 0) unit = u'\u00E9';
+    if (pick == 1) unit = u'\u4E2D';
+    text[i] = QChar(unit);
+  }
+  return text;
+}
+
+QString to_qstring(const std::u16string& units) {
+  return QString(reinterpret_cast<const QChar*>(units.data()),
+                 static_cast<qsizetype>(units.size()));
+}
+
+std::u16string_view view(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()),
+          static_cast<std::size_t>(text.size())};
+}
+
+// Waits until `box` has taken in what it was given and painted it.
+void settle(QPlainTextEdit* box) {
+  QCoreApplication::processEvents();
+  box->viewport()->repaint();
+}
+
+double peak_megabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// UI-thread CPU seconds, and the wall seconds of the second run.
+struct Times {
+  double first = 0;  // into an empty box
+  double again = 0;  // into a box that holds the previous result
+  double again_wall = 0;
+};
+
+// CPU time of the calling thread, the UI thread: on a machine shared with
+// other work it tracks the cost of the code better than wall time does.
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) +
+         static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Our window: fill the source box, then time the convert slot until the
+// target box has been laid out and painted, twice.
+Times measure_ours(bool from_text, long long digits) {
+  tavrolin::App app;
+  app.show();
+  if (!QTest::qWaitForWindowExposed(&app)) std::exit(2);
+  const QString text = sample_text(digits / 4);
+  if (from_text) {
+    app.text_box->set_content(text);
+  } else {
+    app.hex_box->set_content(
+        to_qstring(tavrolin::text_to_utf16be_hex(view(text))));
+  }
+  tavrolin::TextBox* target = from_text ? app.hex_box : app.text_box;
+  settle(from_text ? app.text_box : app.hex_box);
+
+  Times times;
+  QElapsedTimer wall;
+  for (double* slot : {&times.first, &times.again}) {
+    wall.start();
+    const double start = thread_seconds();
+    if (from_text) {
+      app.convert_text();
+    } else {
+      app.convert_hex();
+    }
+    settle(target);
+    *slot = thread_seconds() - start;
+  }
+  times.again_wall = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+  return times;
+}
+
+// A bare QPlainTextEdit of the target box's size and wrap mode given the
+// finished string with setPlainText, once empty and once holding it.
+Times measure_raw(bool from_text, long long digits) {
+  QSize size;
+  {
+    tavrolin::App app;
+    app.show();
+    if (!QTest::qWaitForWindowExposed(&app)) std::exit(2);
+    size = (from_text ? app.hex_box : app.text_box)->size();
+  }
+  const QString text = sample_text(digits / 4);
+  const QString shown =
+      from_text ? to_qstring(tavrolin::text_to_utf16be_hex(view(text))) : text;
+
+  QPlainTextEdit bare;
+  bare.setWordWrapMode(QTextOption::WrapAnywhere);
+  bare.resize(size);
+  bare.show();
+  if (!QTest::qWaitForWindowExposed(&bare)) std::exit(2);
+
+  Times times;
+  QElapsedTimer wall;
+  for (double* slot : {&times.first, &times.again}) {
+    wall.start();
+    const double start = thread_seconds();
+    bare.setPlainText(shown);
+    settle(&bare);
+    *slot = thread_seconds() - start;
+  }
+  times.again_wall = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+  return times;
+}
+
+int run_child(int argc, char** argv) {
+  if (argc != 5) return 1;
+  const bool from_text = std::strcmp(argv[2], "text") == 0;
+  const bool ours = std::strcmp(argv[3], "ours") == 0;
+  const long long digits = std::atoll(argv[4]);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication application(argc, argv);
+  const Times times =
+      ours ? measure_ours(from_text, digits) : measure_raw(from_text, digits);
+  std::printf("%.4f %.4f %.4f %.1f\n", times.first, times.again,
+              times.again_wall, peak_megabytes());
+  return 0;
+}
+
+struct Result {
+  Times times;
+  double peak_mb = 0;
+  bool ok = false;
+};
+
+Result run_measurement(const char* self, const char* direction,
+                       const char* variant, long long digits) {
+  const std::string command = std::string("'") + self + "' --measure " +
+                              direction + " " + variant + " " +
+                              std::to_string(digits);
+  Result result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  result.ok = std::fscanf(pipe, "%lf %lf %lf %lf", &result.times.first,
+                          &result.times.again, &result.times.again_wall,
+                          &result.peak_mb) == 4;
+  result.ok = pclose(pipe) == 0 && result.ok;
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--measure") == 0) {
+    return run_child(argc, argv);
+  }
+  std::printf(
+      "From the convert slot until the target box is laid out and painted,\n"
+      "in CPU seconds of the UI thread; '2nd' is the same conversion into the\n"
+      "box that holds the previous result, 'wall' its wall time. Raw: a bare\n"
+      "QPlainTextEdit of the same size and wrap mode, setPlainText + paint\n"
+      "of the finished string. Peak: ru_maxrss of a process that ran only\n"
+      "that measurement.\n\n");
+  std::printf("%-10s %10s | %8s %8s %7s | %8s %8s %7s %8s | %7s %7s\n",
+              "direction", "hex digits", "ours", "raw", "ratio", "ours 2nd",
+              "raw 2nd", "ratio", "wall 2nd", "peak MB", "raw MB");
+  for (const char* direction : {"text", "hex"}) {
+    const char* name =
+        std::strcmp(direction, "text") == 0 ? "text->hex" : "hex->text";
+    double ours_at_4m = 0;
+    for (const long long digits : kHexDigits) {
+      const Result ours = run_measurement(argv[0], direction, "ours", digits);
+      const Result raw = run_measurement(argv[0], direction, "raw", digits);
+      if (!ours.ok || !raw.ok) {
+        std::printf("%-10s %10lld | measurement failed\n", name, digits);
+        continue;
+      }
+      if (digits == 4'000'000) ours_at_4m = ours.times.again;
+      std::printf(
+          "%-10s %10lld | %7.3fs %7.3fs %6.2fx | %7.3fs %7.3fs %6.2fx "
+          "%7.3fs | %7.0f %7.0f\n",
+          name, digits, ours.times.first, raw.times.first,
+          ours.times.first / raw.times.first, ours.times.again, raw.times.again,
+          ours.times.again / raw.times.again, ours.times.again_wall,
+          ours.peak_mb, raw.peak_mb);
+      if (digits == 16'000'000 && ours_at_4m > 0) {
+        std::printf("%-10s %10s   16M / 4M (2nd): %.2fx\n", "", "",
+                    ours.times.again / ours_at_4m);
+      }
+    }
+  }
+  return 0;
+}
