@@ -114,6 +114,7 @@ class TextBoxTest : public QObject {
   void typing_over_a_selected_symbol_replaces_it();
   void clear_empties_and_box_fills_again();
   void replacing_content_replaces_not_appends();
+  void large_single_line_keeps_default_scroll_bar_data();
   void large_single_line_keeps_default_scroll_bar();
   void long_lines_held_exactly_data();
   void long_lines_held_exactly();
@@ -310,12 +311,19 @@ void TextBoxTest::replacing_content_replaces_not_appends() {
   QCOMPARE(box_->content(), QString());
 }
 
+void TextBoxTest::large_single_line_keeps_default_scroll_bar_data() {
+  QTest::addColumn<int>("size");
+  QTest::newRow("one block") << 60'000;
+  QTest::newRow("several chunks") << 200'000;
+}
+
 void TextBoxTest::large_single_line_keeps_default_scroll_bar() {
-  const QString long_line(200'000, QChar(u'A'));
-  box_->set_content(long_line);
+  QFETCH(int, size);
+  const QString line(size, QChar(u'A'));
+  box_->set_content(line);
   QCOMPARE(box_->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   QVERIFY(box_->verticalScrollBar()->isVisible());
-  QCOMPARE(box_->content(), long_line);
+  QCOMPARE(box_->content(), line);
 
   box_->set_content(QStringLiteral("short"));
   QApplication::processEvents();
