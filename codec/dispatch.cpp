@@ -2,12 +2,25 @@
 
 #include "kernels_x86.h"
 
-#if defined(TAVROLIN_AVX2_KERNELS) && !defined(__GNUC__) && !defined(__clang__)
+#if defined(TAVROLIN_X86_KERNELS) && !defined(__GNUC__) && !defined(__clang__)
 #include <intrin.h>
 #endif
 
 namespace tavrolin::detail {
 namespace {
+
+#if defined(TAVROLIN_X86_KERNELS)
+bool cpu_runs_ssse3() {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3");
+#else
+  int regs[4];
+  __cpuid(regs, 1);
+  return (regs[2] & (1 << 9)) != 0;
+#endif
+}
+#endif
 
 #if defined(TAVROLIN_AVX2_KERNELS)
 bool cpu_runs_avx2() {
@@ -31,7 +44,7 @@ bool cpu_runs_avx2() {
 #endif
 
 struct SetList {
-  std::array<KernelSet, 3> sets;
+  std::array<KernelSet, 4> sets;
   std::size_t count = 0;
 };
 
@@ -40,6 +53,7 @@ SetList detect() {
   list.sets[list.count++] = {"scalar", &scalar_kernels};
 #if defined(TAVROLIN_X86_KERNELS)
   list.sets[list.count++] = {"sse2", &sse2_kernels};
+  if (cpu_runs_ssse3()) list.sets[list.count++] = {"ssse3", &ssse3_kernels};
 #endif
 #if defined(TAVROLIN_AVX2_KERNELS)
   if (cpu_runs_avx2()) list.sets[list.count++] = {"avx2", &avx2_kernels};

@@ -6,7 +6,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 
@@ -14,29 +13,6 @@
 
 namespace tavrolin::detail {
 namespace {
-
-// For each 8-bit mask, the positions of its set bits, lowest first: a
-// shuffle by them packs the chosen bytes of the low half of a register, or
-// with `high` those of the upper half.
-struct CompactTable {
-  std::array<std::array<unsigned char, 8>, 256> low;
-  std::array<std::array<unsigned char, 8>, 256> high;
-};
-
-constexpr CompactTable make_compact_table() {
-  CompactTable table{};
-  for (unsigned mask = 0; mask < 256; ++mask) {
-    unsigned char count = 0;
-    for (unsigned char bit = 0; bit < 8; ++bit) {
-      if ((mask >> bit & 1) == 0) continue;
-      table.low[mask][count] = bit;
-      table.high[mask][count] = static_cast<unsigned char>(bit + 8);
-      ++count;
-    }
-  }
-  return table;
-}
-constexpr CompactTable compact_table = make_compact_table();
 
 TAVROLIN_AVX2 inline __m256i splat8(int c) {
   return _mm256_set1_epi8(static_cast<char>(c));

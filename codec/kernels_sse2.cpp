@@ -4,6 +4,7 @@
 #if defined(TAVROLIN_X86_KERNELS)
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -154,6 +155,49 @@ unsigned char* pair_staged(unsigned char* stage, std::size_t& fill,
   return out;
 }
 
+// Appends the bytes of `nibbles` chosen by `mask` to stage at fill. The
+// branch per lane follows the layout of the hex, which mostly repeats.
+inline void append_chosen(__m128i nibbles, unsigned mask, unsigned char* stage,
+                          std::size_t& fill) {
+  alignas(16) unsigned char lanes[16];
+  store(lanes, nibbles);
+  for (unsigned j = 0; j < 16; ++j) {
+    if ((mask >> j & 1) != 0) stage[fill++] = lanes[j];
+  }
+}
+
+// The same with one byte shuffle per half, its positions from a table.
+TAVROLIN_TARGET("ssse3")
+inline void append_chosen_ssse3(__m128i nibbles, unsigned mask,
+                                unsigned char* stage, std::size_t& fill) {
+  const unsigned low = mask & 0xFF;
+  const unsigned high = mask >> 8;
+  const __m128i positions = _mm_unpacklo_epi64(
+      _mm_loadl_epi64(
+          reinterpret_cast<const __m128i*>(compact_table.low[low].data())),
+      _mm_loadl_epi64(
+          reinterpret_cast<const __m128i*>(compact_table.high[high].data())));
+  const __m128i packed = _mm_shuffle_epi8(nibbles, positions);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(stage + fill), packed);
+  fill += compact_table.counts[low];
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(stage + fill),
+                   _mm_unpackhi_epi64(packed, packed));
+  fill += compact_table.counts[high];
+}
+
+// The units from i on, too few for a block, then the staged nibbles.
+std::size_t finish_hex_digits(const char16_t* in, std::size_t i, std::size_t n,
+                              unsigned char* stage, std::size_t fill,
+                              unsigned char* out, const unsigned char* start) {
+  for (; i < n; ++i) {
+    const unsigned char nibble = hex_nibble(in[i]);
+    if (nibble != not_a_nibble) stage[fill++] = nibble;
+  }
+  out = pair_staged(stage, fill, out);
+  out = pair_nibbles(stage, fill, out);
+  return 2 * static_cast<std::size_t>(out - start) + fill % 2;
+}
+
 std::size_t hex_digits_to_bytes(const char16_t* in, std::size_t n,
                                 unsigned char* out) {
   unsigned char* const start = out;
@@ -167,21 +211,34 @@ std::size_t hex_digits_to_bytes(const char16_t* in, std::size_t n,
     if (mask == 0xFFFF) {
       store(stage + fill, nibbles);
       fill += 16;
-    } else if (mask != 0) {
-      alignas(16) unsigned char lanes[16];
-      store(lanes, nibbles);
-      for (unsigned m = mask; m != 0; m &= m - 1)
-        stage[fill++] = lanes[std::countr_zero(m)];
+    } else {
+      append_chosen(nibbles, mask, stage, fill);
     }
     if (fill >= stage_size) out = pair_staged(stage, fill, out);
   }
-  for (; i < n; ++i) {
-    const unsigned char nibble = hex_nibble(in[i]);
-    if (nibble != not_a_nibble) stage[fill++] = nibble;
+  return finish_hex_digits(in, i, n, stage, fill, out, start);
+}
+
+TAVROLIN_TARGET("ssse3")
+std::size_t hex_digits_to_bytes_ssse3(const char16_t* in, std::size_t n,
+                                      unsigned char* out) {
+  unsigned char* const start = out;
+  alignas(16) unsigned char stage[stage_size + 32];
+  std::size_t fill = 0;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i valid;
+    const __m128i nibbles = classify(narrow(in + i), valid);
+    const unsigned mask = mask_of(valid);
+    if (mask == 0xFFFF) {
+      store(stage + fill, nibbles);
+      fill += 16;
+    } else {
+      append_chosen_ssse3(nibbles, mask, stage, fill);
+    }
+    if (fill >= stage_size) out = pair_staged(stage, fill, out);
   }
-  out = pair_staged(stage, fill, out);
-  out = pair_nibbles(stage, fill, out);
-  return 2 * static_cast<std::size_t>(out - start) + fill % 2;
+  return finish_hex_digits(in, i, n, stage, fill, out, start);
 }
 
 template <bool big_endian>
@@ -215,6 +272,10 @@ bool utf16_from_bytes(const unsigned char* in, std::size_t units,
 const Kernels sse2_kernels = {encode_units, find_unpaired_surrogate,
                               count_hex_digits, hex_digits_to_bytes,
                               utf16_from_bytes};
+
+const Kernels ssse3_kernels = {encode_units, find_unpaired_surrogate,
+                               count_hex_digits, hex_digits_to_bytes_ssse3,
+                               utf16_from_bytes};
 
 }  // namespace tavrolin::detail
 

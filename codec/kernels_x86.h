@@ -5,6 +5,7 @@
 // at run time. Other processors and compilers use the scalar set only.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "kernels.h"
@@ -27,10 +28,37 @@ namespace tavrolin::detail {
 
 #if defined(TAVROLIN_X86_KERNELS)
 extern const Kernels sse2_kernels;
+// SSE2 with the byte shuffle of SSSE3 for hex that holds separators.
+extern const Kernels ssse3_kernels;
 #endif
 #if defined(TAVROLIN_AVX2_KERNELS)
 extern const Kernels avx2_kernels;
 #endif
+
+// For each 8-bit mask, the positions of its set bits, lowest first, and
+// their number: a shuffle by `low` packs the chosen bytes of the low half of
+// a register, one by `high` those of the upper half.
+struct CompactTable {
+  std::array<std::array<unsigned char, 8>, 256> low;
+  std::array<std::array<unsigned char, 8>, 256> high;
+  std::array<unsigned char, 256> counts;
+};
+
+constexpr CompactTable make_compact_table() {
+  CompactTable table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned char count = 0;
+    for (unsigned char bit = 0; bit < 8; ++bit) {
+      if ((mask >> bit & 1) == 0) continue;
+      table.low[mask][count] = bit;
+      table.high[mask][count] = static_cast<unsigned char>(bit + 8);
+      ++count;
+    }
+    table.counts[mask] = count;
+  }
+  return table;
+}
+inline constexpr CompactTable compact_table = make_compact_table();
 
 inline constexpr unsigned char not_a_nibble = 0xFF;
 
