@@ -18,8 +18,10 @@
 #define TAVROLIN_TARGET(isa)
 #endif
 // GCC cannot realign the stack for 32-byte spills on 64-bit Windows, so an
-// AVX2 function built by MinGW GCC may fault; SSE2 needs no realignment.
-#if !(defined(_WIN32) && defined(__GNUC__) && !defined(__clang__))
+// AVX2 function built by MinGW GCC may fault, unless the build has the
+// assembler make every vector move unaligned (codec/CMakeLists.txt).
+#if !(defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)) || \
+    defined(TAVROLIN_UNALIGNED_VECTOR_MOVES)
 #define TAVROLIN_AVX2_KERNELS 1
 #endif
 #endif
