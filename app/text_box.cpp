@@ -202,8 +202,8 @@ void TextBox::set_content(QStringView text) {
   const bool reserved = reserve_scroll_bar(text);
 
   // A fresh document is far cheaper than emptying the old one, which
-  // reports and lays out the removal; the old one is simply freed.
-  // The widget frees the document it made itself when it is replaced; the
+  // reports and lays out the removal; the old one is simply freed. The
+  // widget frees the document it made itself when that is replaced; the
   // ones made here belong to the box.
   QTextDocument* old_document = document();
   const bool old_is_ours = old_document->parent() == this;
