@@ -182,11 +182,14 @@ void TextBoxTest::survives_round_trip_through_core() {
 
 void TextBoxTest::copies_exact_units() {
   QFETCH(QString, text);
+  // An empty selection copies nothing, so the clipboard keeps this.
+  const QString before = QStringLiteral("clipboard before");
+  QGuiApplication::clipboard()->setText(before);
   box_->set_content(text);
   box_->selectAll();
   box_->copy();
-  if (text.isEmpty()) return;  // copy() leaves the clipboard alone then
-  QCOMPARE(QGuiApplication::clipboard()->text(), text);
+  QCOMPARE(QGuiApplication::clipboard()->text(),
+           text.isEmpty() ? before : text);
 }
 
 void TextBoxTest::copies_part_of_selection_exactly() {
