@@ -1,7 +1,10 @@
 // Throughput of both conversions against a memcpy of the same hex size, and
 // the peak memory one call allocates. All rates count hex bytes (UTF-16), so
 // each case and its memcpy line compare directly; a summary at the end gives
-// the ratio of their times.
+// the ratio of their times. Sizes name the text in UTF-16 bytes: the hex of
+// "1MiB" is 4 MiB, its grouped form ("0048 0069 ...", 16 groups a line) 5 MiB.
+// "peak/out" is the most memory one call held at once, over its result.
+//   codec_bench [--fresh_pages] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
