@@ -270,7 +270,8 @@ bool TextBox::insert_units(QTextCursor& cursor, QStringView text) const {
     const qsizetype run = plain_run_length(text, at);
     if (run > 0) {
       // Wraps the caller's units; the document copies them once into its
-      // own buffer.
+      // own buffer. That buffer is never null (it holds the first block's
+      // break), so it cannot end up sharing the wrapped units instead.
       cursor.insertText(QString::fromRawData(text.data() + at, run),
                         plain_format);
       at += run;

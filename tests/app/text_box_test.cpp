@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -114,6 +115,7 @@ class TextBoxTest : public QObject {
   void typing_over_a_selected_symbol_replaces_it();
   void clear_empties_and_box_fills_again();
   void replacing_content_replaces_not_appends();
+  void content_does_not_borrow_the_callers_units();
   void large_single_line_keeps_default_scroll_bar_data();
   void large_single_line_keeps_default_scroll_bar();
   void long_lines_held_exactly_data();
@@ -312,6 +314,22 @@ void TextBoxTest::replacing_content_replaces_not_appends() {
   QCOMPARE(box_->content(), units(u"second\x02"));
   box_->set_content(QString());
   QCOMPARE(box_->content(), QString());
+}
+
+void TextBoxTest::content_does_not_borrow_the_callers_units() {
+  // The box wraps the caller's units without a copy while it fills; the
+  // document must still end up with its own.
+  for (const qsizetype size : {qsizetype{5}, qsizetype{200'000}}) {
+    std::u16string source(static_cast<std::size_t>(size), u'k');
+    source[1] = u'\r';
+    box_->set_content(
+        QStringView(source.data(), static_cast<qsizetype>(source.size())));
+    const QString expected = units(source);
+    std::fill(source.begin(), source.end(), u'X');
+    source.clear();
+    source.shrink_to_fit();
+    QCOMPARE(box_->content(), expected);
+  }
 }
 
 void TextBoxTest::large_single_line_keeps_default_scroll_bar_data() {
