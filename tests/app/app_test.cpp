@@ -368,6 +368,54 @@ class AppTest : public QObject {
     QCOMPARE(app_->hex_box->content(), hex);
   }
 
+  // Text decoded from a log keeps every unit through the window: the Text
+  // box shows what the hex says, converting back gives the same hex, and
+  // "Copy Text" hands the same units to the clipboard, NULs included.
+  void decoded_text_round_trip_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("NUL and C0 controls")
+        << unit(0) + u"A"_s + unit(1) + unit(0x1B) + u"[0m"_s + unit(0x7F);
+    QTest::newRow("CR LF line endings") << u"AT+CMGR=1\r\r\nOK\r\n"_s;
+    QTest::newRow("C1 controls") << u"a\u0085b\u009Bc\u0080"_s;
+    QTest::newRow("BOM first, U+FFFF last") << u"\uFEFFx\uFFFE\uFFFF"_s;
+    QTest::newRow("bidi controls")
+        << u"\u202Eabc\u202C \u200F\u05D0\u200E\u2066x\u2069"_s;
+    QTest::newRow("combining marks") << u"e\u0301\u0308 \u0915\u094D"_s;
+    QTest::newRow("separators and no-break space")
+        << u"1\u00A0000\u2028x\u2029y\uFDD0"_s;
+  }
+
+  void decoded_text_round_trip() {
+    QFETCH(QString, text);
+    const std::u16string hex_units = text_to_utf16be_hex(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                            static_cast<std::size_t>(text.size())));
+    const QString hex(reinterpret_cast<const QChar*>(hex_units.data()),
+                      static_cast<qsizetype>(hex_units.size()));
+    // Grouped and in lower case, as a dump would show it.
+    QString grouped;
+    for (qsizetype i = 0; i < hex.size(); i += 4) {
+      grouped += hex.mid(i, 4).toLower() + (i % 32 == 28 ? u'\n' : u' ');
+    }
+    app_->hex_box->set_content(grouped);
+
+    auto boxes = click(*app_, kConvertHex);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), 0);
+    QCOMPARE(app_->text_box->content(), text);
+
+    app_->hex_box->clear();
+    boxes = click(*app_, kConvertText);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), 0);
+    QCOMPARE(app_->hex_box->content(), hex);
+
+    boxes = click(*app_, u"Copy Text"_s);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), 1);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+  }
+
   void copy_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("source");

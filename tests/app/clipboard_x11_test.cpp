@@ -29,6 +29,9 @@ class ClipboardX11Test : public QObject {
     QTest::newRow("ASCII hex") << u"00480069"_s;
     QTest::newRow("non-ASCII and line breaks")
         << u"U+4E2D \u4E2D\n\u00E9 \U0001F600\n"_s;
+    // X11 selections carry a length, so NUL and CR cross unchanged.
+    QTest::newRow("NUL, CR LF and BOM")
+        << (u"\uFEFF0041"_s + QChar(u'\0') + u"\r\n00 41"_s);
   }
 
   void copy_hex_reaches_other_programs() {
@@ -52,7 +55,9 @@ class ClipboardX11Test : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 20000);
     QCOMPARE(xclip.exitStatus(), QProcess::NormalExit);
     QVERIFY2(xclip.exitCode() == 0, xclip.readAllStandardError().constData());
-    QCOMPARE(QString::fromUtf8(xclip.readAllStandardOutput()), content);
+    // Compared as bytes: decoding them with QString::fromUtf8 would drop a
+    // leading byte-order mark.
+    QCOMPARE(xclip.readAllStandardOutput(), content.toUtf8());
     QCOMPARE(app.hex_box->content(), content);
   }
 };
