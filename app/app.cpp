@@ -16,6 +16,7 @@
 #include <QStringView>
 #include <QVBoxLayout>
 #include <cstddef>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -79,6 +80,10 @@ template <typename Convert>
     return QString::fromUtf8(error.what());
   } catch (const std::bad_alloc&) {
     return QStringLiteral("Not enough memory for this conversion.");
+  } catch (const std::exception& error) {
+    // Whatever else goes wrong is reported too, never left to end the
+    // program from inside a button's callback.
+    return QString::fromUtf8(error.what());
   }
   return std::nullopt;
 }
