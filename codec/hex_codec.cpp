@@ -1,5 +1,6 @@
 #include "codec/hex_codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -62,10 +63,19 @@ std::u16string text_to_utf16be_hex(std::u16string_view text) {
 
 DecodedText decode_hex(std::u16string_view hex) {
   const auto& kernels = detail::active_kernels();
-  // The bytes go straight into the result's storage, sized for the most
-  // digits the hex could hold, so counting the digits takes no pass of its
-  // own and a UTF-16 result is turned around in place with no second buffer.
-  std::u16string text = uninitialized_u16string((hex.size() + 3) / 4);
+  // The bytes go straight into the result's storage, so a UTF-16 result is
+  // turned around in place with no second buffer. Hex that is mostly digits
+  // gets room for the most digits it could hold, so counting them takes no
+  // pass of its own; sparser hex (C arrays, annotated dumps) is counted
+  // first, so the room never exceeds about twice the result.
+  std::size_t room = (hex.size() + 3) / 4;
+  const std::size_t sample = std::min(hex.size(), std::size_t{16384});
+  if (2 * kernels.count_hex_digits(hex.data(), sample) < sample) {
+    const std::size_t digits = kernels.count_hex_digits(hex.data(), hex.size());
+    if (digits % 2 != 0) throw CodecError("Hex length must be even.");
+    room = (digits + 3) / 4;
+  }
+  std::u16string text = uninitialized_u16string(room);
   auto* const bytes = reinterpret_cast<unsigned char*>(text.data());
   const std::size_t digits =
       kernels.hex_digits_to_bytes(hex.data(), hex.size(), bytes);

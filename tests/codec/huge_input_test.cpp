@@ -3,7 +3,8 @@
 // in one process a large early case would hide a later one's peak.
 //
 // Passes when the peak resident size stays within twice the input plus the
-// output, over what the process held before building the input. A quadratic
+// output (for sparse hex: the input plus twice the output), over what the
+// process held before building the input. A quadratic
 // step would not end within the test's time limit.
 #include <sys/resource.h>
 
@@ -66,6 +67,9 @@ struct Outcome {
   bool correct;
   std::size_t input_bytes;
   std::size_t output_bytes;
+  // Set where the case bounds the codec's own memory more tightly: the most
+  // the process may grow by beyond the input.
+  std::size_t growth_beyond_input = 0;
 };
 
 // 64 Mi units of text to hex.
@@ -104,11 +108,26 @@ Outcome decode_latin1_case() {
       hex.size() * 2, decoded.text.size() * 2};
 }
 
+// 256 MiB of an annotated dump where under a third of the units are digits:
+// the result is a small part of the input, and the room the decoder takes
+// for it must stay near the result's size, not the input's.
+Outcome decode_sparse_case() {
+  constexpr std::u16string_view block = u"0041 # glyph\n";
+  const std::size_t blocks = 256 * kMiB / 2 / block.size();
+  const std::u16string hex = repeat(block, blocks);
+  const DecodedText decoded = decode_hex(hex);
+  const std::size_t output_bytes = decoded.text.size() * 2;
+  return {decoded.encoding == Encoding::utf16be &&
+              is_repeat(decoded.text, u"A", blocks),
+          hex.size() * 2, output_bytes, 2 * output_bytes + 8 * kMiB};
+}
+
 int run(std::string_view name) {
   Outcome (*run_case)() = nullptr;
   if (name == "encode") run_case = encode_case;
   if (name == "decode_utf16") run_case = decode_utf16_case;
   if (name == "decode_latin1") run_case = decode_latin1_case;
+  if (name == "decode_sparse") run_case = decode_sparse_case;
   if (run_case == nullptr) {
     std::fprintf(stderr, "unknown case %.*s\n", static_cast<int>(name.size()),
                  name.data());
@@ -128,7 +147,10 @@ int run(std::string_view name) {
   const std::size_t peak = peak_rss_bytes();
 
   const std::size_t data = outcome.input_bytes + outcome.output_bytes;
-  const std::size_t limit = before + 2 * data;
+  const std::size_t limit =
+      outcome.growth_beyond_input != 0
+          ? before + outcome.input_bytes + outcome.growth_beyond_input
+          : before + 2 * data;
   const auto mib = [](std::size_t bytes) {
     return static_cast<double>(bytes) / static_cast<double>(kMiB);
   };
@@ -144,7 +166,7 @@ int run(std::string_view name) {
     return 1;
   }
   if (peak > limit) {
-    std::printf("FAIL: peak memory above twice the input plus the output\n");
+    std::printf("FAIL: peak memory above the limit\n");
     return 1;
   }
   return 0;
@@ -155,7 +177,8 @@ int run(std::string_view name) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s encode|decode_utf16|decode_latin1\n",
+    std::fprintf(stderr,
+                 "usage: %s encode|decode_utf16|decode_latin1|decode_sparse\n",
                  argv[0]);
     return 2;
   }
