@@ -27,6 +27,29 @@ struct Kernels {
                            bool big_endian, char16_t* out);
 };
 
+inline bool is_high_surrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
+inline bool is_low_surrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
+
+// Reads in[0, 2 * units) as UTF-16 in the given byte order into out, one unit
+// at a time, and returns whether it is well-formed; `expect_low` tells
+// whether the unit before in[0] is a high surrogate. The portable set uses it
+// whole, the vector sets for what is left after their last full vector.
+inline bool utf16_units_from_bytes(const unsigned char* in, std::size_t units,
+                                   bool big_endian, char16_t* out,
+                                   bool expect_low) {
+  const std::size_t first = big_endian ? 0 : 1;
+  bool ok = true;
+  for (std::size_t i = 0; i < units; ++i) {
+    const auto u =
+        static_cast<char16_t>(in[2 * i + first] << 8 | in[2 * i + 1 - first]);
+    out[i] = u;
+    // A low surrogate must stand exactly where one is expected.
+    ok &= is_low_surrogate(u) == expect_low;
+    expect_low = is_high_surrogate(u);
+  }
+  return ok && !expect_low;
+}
+
 // Portable implementations; every other set must give identical results.
 extern const Kernels scalar_kernels;
 

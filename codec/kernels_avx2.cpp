@@ -234,8 +234,8 @@ TAVROLIN_AVX2 bool utf16_from_bytes_in(const unsigned char* in,
     previous_high = m.high;
   }
   const bool expect_low = i > 0 && is_high_surrogate(out[i - 1]);
-  const bool tail_ok =
-      utf16_tail(in + 2 * i, units - i, big_endian, out + i, expect_low);
+  const bool tail_ok = utf16_units_from_bytes(in + 2 * i, units - i, big_endian,
+                                              out + i, expect_low);
   return tail_ok && _mm256_testz_si256(errors, errors);
 }
 

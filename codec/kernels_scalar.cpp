@@ -26,9 +26,6 @@ inline unsigned char nibble_of(char16_t c) {
 
 constexpr char16_t hex_digits[] = u"0123456789ABCDEF";
 
-inline bool is_high_surrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
-inline bool is_low_surrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
-
 void encode_units(const char16_t* in, std::size_t n, char16_t* out) {
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned u = in[i];
@@ -78,18 +75,7 @@ std::size_t hex_digits_to_bytes(const char16_t* in, std::size_t n,
 
 bool utf16_from_bytes(const unsigned char* in, std::size_t units,
                       bool big_endian, char16_t* out) {
-  const std::size_t first = big_endian ? 0 : 1;
-  bool ok = true;
-  bool expect_low = false;
-  for (std::size_t i = 0; i < units; ++i) {
-    const auto u =
-        static_cast<char16_t>(in[2 * i + first] << 8 | in[2 * i + 1 - first]);
-    out[i] = u;
-    // A low surrogate must stand exactly where one is expected.
-    ok &= is_low_surrogate(u) == expect_low;
-    expect_low = is_high_surrogate(u);
-  }
-  return ok && !expect_low;
+  return utf16_units_from_bytes(in, units, big_endian, out, false);
 }
 
 }  // namespace

@@ -256,8 +256,8 @@ bool utf16_from_bytes_in(const unsigned char* in, std::size_t units,
     previous_high = m.high;
   }
   const bool expect_low = i > 0 && is_high_surrogate(out[i - 1]);
-  const bool tail_ok =
-      utf16_tail(in + 2 * i, units - i, big_endian, out + i, expect_low);
+  const bool tail_ok = utf16_units_from_bytes(in + 2 * i, units - i, big_endian,
+                                              out + i, expect_low);
   return tail_ok && mask_of(errors) == 0;
 }
 

@@ -73,25 +73,6 @@ inline unsigned char hex_nibble(char16_t c) {
   return not_a_nibble;
 }
 
-inline bool is_high_surrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
-inline bool is_low_surrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
-
-// The part of utf16_from_bytes after a vector prefix; `expect_low` tells
-// whether the unit before in[0] is a high surrogate.
-inline bool utf16_tail(const unsigned char* in, std::size_t units,
-                       bool big_endian, char16_t* out, bool expect_low) {
-  const std::size_t first = big_endian ? 0 : 1;
-  bool ok = true;
-  for (std::size_t i = 0; i < units; ++i) {
-    const auto u =
-        static_cast<char16_t>(in[2 * i + first] << 8 | in[2 * i + 1 - first]);
-    out[i] = u;
-    ok &= is_low_surrogate(u) == expect_low;
-    expect_low = is_high_surrogate(u);
-  }
-  return ok && !expect_low;
-}
-
 // Pairs nibbles[0, count) into bytes at out, the first of a pair being the
 // high nibble, and returns the new end of out. An odd last nibble is left.
 inline unsigned char* pair_nibbles(const unsigned char* nibbles,
