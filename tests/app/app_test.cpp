@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/text_box.h"
@@ -56,6 +57,19 @@ class AppTest : public QObject {
 
   [[nodiscard]] TextBox* box_named(const QString& name) const {
     return name == u"text" ? app_->text_box : app_->hex_box;
+  }
+
+  // Puts `content` into the box named `source`, a marker into the other box
+  // and on the clipboard, so a test can tell what Copy or Clear touched.
+  // Returns the source box and the other one.
+  std::pair<TextBox*, TextBox*> fill_for_copy_or_clear(const QString& source,
+                                                       const QString& content) {
+    TextBox* from = box_named(source);
+    TextBox* other = from == app_->text_box ? app_->hex_box : app_->text_box;
+    from->set_content(content);
+    other->set_content(u"other side");
+    QGuiApplication::clipboard()->setText(QStringLiteral("old clipboard"));
+    return {from, other};
   }
 
  private slots:
@@ -435,11 +449,7 @@ class AppTest : public QObject {
     QFETCH(QString, button);
     QFETCH(QString, source);
     QFETCH(QString, content);
-    TextBox* from = box_named(source);
-    TextBox* other = from == app_->text_box ? app_->hex_box : app_->text_box;
-    from->set_content(content);
-    other->set_content(u"other side");
-    QGuiApplication::clipboard()->setText(u"old clipboard"_s);
+    const auto [from, other] = fill_for_copy_or_clear(source, content);
 
     const auto boxes = click(*app_, button);
     QVERIFY(boxes);
@@ -467,11 +477,7 @@ class AppTest : public QObject {
     QFETCH(QString, button);
     QFETCH(QString, source);
     QFETCH(QString, content);
-    TextBox* from = box_named(source);
-    TextBox* other = from == app_->text_box ? app_->hex_box : app_->text_box;
-    from->set_content(content);
-    other->set_content(u"other side");
-    QGuiApplication::clipboard()->setText(u"old clipboard"_s);
+    const auto [from, other] = fill_for_copy_or_clear(source, content);
 
     const auto boxes = click(*app_, button);
     QVERIFY(boxes);
