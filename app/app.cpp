@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
@@ -28,6 +29,31 @@
 
 namespace tavrolin {
 namespace {
+
+// On Windows, QMessageBox answers Ctrl+C by putting its own title and text on
+// the clipboard, which would throw away what Copy Text or Copy Hex has just
+// put there. These boxes leave the clipboard alone.
+class MessageBox final : public QMessageBox {
+ public:
+  MessageBox(QWidget* parent, Icon icon, const QString& title,
+             const QString& text)
+      : QMessageBox(icon, title, text, QMessageBox::Ok, parent) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      event->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+};
+
+void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+              const QString& text) {
+  MessageBox box(parent, icon, title, text);
+  box.exec();
+}
 
 // Below this many UTF-16 units a conversion finishes before anyone would
 // notice; above it the user gets the wait cursor so the window does not look
@@ -189,7 +215,8 @@ void App::convert_text() {
   const std::optional<QString> failure = convert_into(
       text, hex_box,
       [](std::u16string_view units) { return text_to_utf16be_hex(units); });
-  if (failure) QMessageBox::critical(this, QStringLiteral("Error"), *failure);
+  if (failure)
+    show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);
 }
 
 void App::convert_hex() {
@@ -197,7 +224,8 @@ void App::convert_hex() {
   const std::optional<QString> failure = convert_into(
       hex, text_box,
       [](std::u16string_view units) { return decode_hex_auto(units); });
-  if (failure) QMessageBox::critical(this, QStringLiteral("Error"), *failure);
+  if (failure)
+    show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);
 }
 
 void App::copy(TextBox* box) {
@@ -207,8 +235,8 @@ void App::copy(TextBox* box) {
   clipboard->setText(content);
   // Let the clipboard change take effect before the modal box opens.
   QCoreApplication::processEvents();
-  QMessageBox::information(this, QStringLiteral("Copied"),
-                           QStringLiteral("Copied to clipboard."));
+  show_box(this, QMessageBox::Information, QStringLiteral("Copied"),
+           QStringLiteral("Copied to clipboard."));
 }
 
 void App::clear(TextBox* box) { box->clear(); }
