@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Builds Qt's base module (Core, Gui, Widgets, Test, the Windows platform
+# plugin and the windowsvista style) for 64-bit Windows with MinGW-w64, from
+# Debian's own source of the host Qt, whose moc, rcc and uic serve as the host
+# tools. Debian ships no Qt for MinGW, hence this.
+#
+# The result goes into a cache folder outside the checkout, named by the Qt
+# version and a hash of everything below that shapes it, and is reused when
+# present:
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/tavrolin/qt-<version>-mingw-<hash>
+# The last line printed is that folder. About 40 minutes on two cores the first
+# time; TAVROLIN_QT_JOBS sets the number of compile jobs (default: nproc).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+bash "$here/setup.sh" build windows >&2
+
+triple=x86_64-w64-mingw32
+# The host Qt decides the version: its tools must match the target libraries.
+debian_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+qt_version=${debian_version%%+*}
+qt_version=${qt_version%%-*}
+
+# Only what the program and its tests use; everything else is switched off to
+# keep the build near half an hour on two cores.
+options=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=ON
+  -DQT_HOST_PATH=/usr
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DQT_BUILD_EXAMPLES=OFF
+  -DQT_BUILD_TESTS=OFF
+  -DQT_BUILD_BENCHMARKS=OFF
+  # "no" rather than FEATURE_opengl=OFF alone: that leaves Windows' dynamic GL
+  # on, and the platform plugin then compiles a probe against the missing
+  # QOpenGLStaticContext.
+  -DINPUT_opengl=no
+  -DFEATURE_opengl=OFF
+  -DFEATURE_vulkan=OFF
+  -DFEATURE_dbus=OFF
+  -DFEATURE_network=OFF
+  -DFEATURE_sql=OFF
+  -DFEATURE_printsupport=OFF
+  -DFEATURE_concurrent=OFF
+  -DFEATURE_xml=OFF
+  -DFEATURE_direct2d=OFF
+  -DFEATURE_icu=OFF
+  -DFEATURE_zstd=OFF
+  -DFEATURE_jpeg=OFF
+  -DFEATURE_gif=OFF
+  -DFEATURE_freetype=OFF
+  -DFEATURE_fontconfig=OFF
+  # Debian's source has the Windows plugin's tablet header removed.
+  -DFEATURE_tabletevent=OFF
+  -DFEATURE_system_zlib=OFF
+  -DFEATURE_system_pcre2=OFF
+  -DFEATURE_system_harfbuzz=OFF
+  -DFEATURE_system_png=OFF
+  -DFEATURE_system_doubleconversion=OFF
+)
+
+# The cross toolchain Qt is configured with. Unlike the project's own, it
+# links the MinGW runtime dynamically: Qt's DLLs and the program then share one
+# libstdc++.
+toolchain=$(cat <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER $triple-gcc-posix)
+set(CMAKE_CXX_COMPILER $triple-g++-posix)
+set(CMAKE_RC_COMPILER $triple-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/$triple)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+EOF
+)
+
+hash=$(printf '%s\n' "$debian_version" "${options[@]}" "$toolchain" \
+  | sha256sum | cut -c1-12)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/tavrolin
+prefix=$cache/qt-$qt_version-mingw-$hash
+stamp=$prefix/tavrolin-build-options.txt
+
+# The MinGW runtime Qt's DLLs need, beside them as in Qt's own MinGW kits, so
+# that one folder on Wine's PATH runs the tests.
+add_runtime_dlls() {
+  local dll path
+  for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    path=$("$triple-g++-posix" -print-file-name="$dll")
+    [ -f "$path" ] || { echo "$triple-g++-posix has no $dll" >&2; exit 1; }
+    cmp -s "$path" "$prefix/bin/$dll" || cp "$path" "$prefix/bin/$dll"
+  done
+}
+
+if [ -f "$stamp" ]; then
+  add_runtime_dlls
+  echo "Qt $qt_version for MinGW already built" >&2
+  echo "$prefix"
+  exit 0
+fi
+
+work=$cache/qt-$qt_version-mingw-$hash.work
+rm -rf "$work" "$prefix"
+mkdir -p "$work"
+start=$SECONDS
+
+# apt-get source needs a deb-src entry. It is derived from the system's own
+# sources into a private apt configuration, so the machine's stay untouched.
+apt_dir=$work/apt
+mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" \
+  "$apt_dir/cache/archives/partial"
+: >"$apt_dir/sources.list"
+if [ -f /etc/apt/sources.list ]; then
+  sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' /etc/apt/sources.list \
+    >>"$apt_dir/sources.list"
+fi
+for f in /etc/apt/sources.list.d/*.list; do
+  [ -f "$f" ] || continue
+  sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" >>"$apt_dir/sources.list"
+done
+for f in /etc/apt/sources.list.d/*.sources; do
+  [ -f "$f" ] || continue
+  sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+done
+apt_options=(
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+  -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+  -o "Dir::State::Lists=$apt_dir/lists"
+  -o "Dir::Cache=$apt_dir/cache"
+  -o "APT::Sandbox::User=$(id -un)"
+)
+echo "Fetching Debian's source of qt6-base $debian_version" >&2
+apt-get "${apt_options[@]}" -q update >&2
+(cd "$work" && apt-get "${apt_options[@]}" -q source "qt6-base=$debian_version" >&2)
+src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+[ -n "$src" ] || { echo "no qt6-base source unpacked in $work" >&2; exit 1; }
+
+printf '%s\n' "$toolchain" >"$work/toolchain.cmake"
+echo "Configuring Qt $qt_version for $triple" >&2
+cmake -G Ninja -S "$src" -B "$work/build" \
+  -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+  -DCMAKE_INSTALL_PREFIX="$prefix" \
+  "${options[@]}" >"$work/configure.log" 2>&1 \
+  || { tail -n 60 "$work/configure.log" >&2; exit 1; }
+echo "Building Qt (log: $work/build.log)" >&2
+nice -n 10 cmake --build "$work/build" -j "${TAVROLIN_QT_JOBS:-$(nproc)}" \
+  >"$work/build.log" 2>&1 \
+  || { tail -n 60 "$work/build.log" >&2; exit 1; }
+cmake --install "$work/build" >"$work/install.log" 2>&1 \
+  || { tail -n 60 "$work/install.log" >&2; exit 1; }
+
+add_runtime_dlls
+# Written last: its presence means the folder is complete.
+printf '%s\n' "qt6-base $debian_version" "${options[@]}" >"$stamp"
+rm -rf "$work"
+echo "Qt $qt_version for MinGW built in $(( (SECONDS - start) / 60 )) min" >&2
+echo "$prefix"
