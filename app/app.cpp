@@ -239,6 +239,7 @@ void App::copy(TextBox* box) {
            QStringLiteral("Copied to clipboard."));
 }
 
-void App::clear(TextBox* box) { box->clear(); }
+// A replacement like a conversion's, so Ctrl+Z brings the text back.
+void App::clear(TextBox* box) { box->set_content({}); }
 
 }  // namespace tavrolin

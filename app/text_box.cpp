@@ -1,49 +1,55 @@
-#include "text_box.h"
+#include "app/text_box.h"
 
-#include <QFontMetrics>
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMimeData>
-#include <QPalette>
 #include <QPlainTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
+#include <QTimer>
+#include <QToolTip>
 #include <algorithm>
-#include <vector>
+
+#include "app/symbol_painter.h"
 
 namespace tavrolin {
 namespace {
 
 constexpr char16_t kLineFeed = u'\n';
-constexpr char16_t kTab = u'\t';
-constexpr char16_t kDelete = u'\x7F';
-constexpr char16_t kLineSeparator = u'\u2028';
 constexpr char16_t kParagraphSeparator = u'\u2029';
-// The document uses these two noncharacters to mark frames and turns them
-// into paragraph breaks on insertion.
-constexpr char16_t kFrameStart = u'\uFDD0';
-constexpr char16_t kFrameEnd = u'\uFDD1';
-constexpr char16_t kReplacementCharacter = u'\uFFFD';
-// Control Pictures: U+2400 + n shows C0 control n; U+2421 shows DEL.
-constexpr char16_t kControlPictures = u'\u2400';
-constexpr char16_t kSymbolForDelete = u'\u2421';
-constexpr char16_t kSymbolForNewline = u'\u2424';
-constexpr char16_t kPilcrow = u'\u00B6';
+constexpr char16_t kObjectReplacement = u'\uFFFC';
+
+// The character format property of a block separator that is a break
+// between two chunks of one line, not part of the content.
+constexpr int kChunkBreakProperty = QTextFormat::UserProperty + 0x7B;
+
+// Dynamic properties of a document this box made: whether it may hold shown
+// units or chunk breaks (without, reading it needs no look at formats), and
+// the chunk length its long lines were cut at.
+constexpr const char* kMayHoldMarks = "tavrolinMayHoldMarks";
+constexpr const char* kChunkUnitsUsed = "tavrolinChunkUnits";
 
 // Below this many units the box cannot fill more than a screen, so the
 // scroll bar is left to decide for itself.
 constexpr qsizetype kScrollBarEstimateUnits = 4096;
 
-// The plain-text layout lays out a whole block at once, and only the blocks
-// in view. A line longer than this is therefore held as several blocks, of
-// which only the visible ones are ever laid out: a megabyte line would
-// otherwise cost about a second on every fill.
-constexpr qsizetype kChunkUnits = 65536;
+// How many replaced documents the undo history keeps at most, and how many
+// units they may hold together; the latest one is always kept.
+constexpr std::size_t kKeptDocuments = 16;
+constexpr qsizetype kKeptUnits = qsizetype{64} << 20;
 
 [[nodiscard]] bool is_high_surrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
@@ -52,29 +58,17 @@ constexpr qsizetype kChunkUnits = 65536;
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// Whether `unit` is one the document would change, drop from view or show as
-// a line break, leaving surrogates aside (their pairing decides).
-[[nodiscard]] bool needs_symbol(char16_t unit) {
-  if (unit < 0x20) return unit != kLineFeed && unit != kTab;
-  return unit == kDelete || unit == kLineSeparator ||
-         unit == kParagraphSeparator || unit == kFrameStart ||
-         unit == kFrameEnd;
-}
-
 // Number of units from `text[at]` on that go into the document as they are:
-// up to the next unit that needs a symbol or an unpaired surrogate.
+// up to the next unit that is shown otherwise, a paired surrogate aside.
 [[nodiscard]] qsizetype plain_run_length(QStringView text, qsizetype at) {
   const qsizetype size = text.size();
   qsizetype end = at;
   while (end < size) {
     const char16_t unit = text[end].unicode();
-    if (unit < 0xD800) {
-      if (needs_symbol(unit)) break;
-      ++end;
-    } else if (is_high_surrogate(unit)) {
-      if (end + 1 >= size || !is_low_surrogate(text[end + 1].unicode())) break;
+    if (is_high_surrogate(unit) && end + 1 < size &&
+        is_low_surrogate(text[end + 1].unicode())) {
       end += 2;
-    } else if (is_low_surrogate(unit) || needs_symbol(unit)) {
+    } else if (shown_as(unit) != nullptr) {
       break;
     } else {
       ++end;
@@ -83,100 +77,136 @@ constexpr qsizetype kChunkUnits = 65536;
   return end - at;
 }
 
+[[nodiscard]] qsizetype longest_line(QStringView text) {
+  qsizetype longest = 0;
+  for (qsizetype line = 0; line <= text.size();) {
+    qsizetype end = text.indexOf(QChar(kLineFeed), line);
+    if (end < 0) end = text.size();
+    longest = std::max(longest, end - line);
+    line = end + 1;
+  }
+  return longest;
+}
+
+[[nodiscard]] bool may_hold_marks(const QTextDocument* document) {
+  return document->property(kMayHoldMarks).toBool();
+}
+
+// Whether the separator that ends the block before `block` is a chunk
+// break.
+[[nodiscard]] bool follows_chunk_break(const QTextBlock& block) {
+  return block.isValid() && block.position() > 0 &&
+         block.charFormat().hasProperty(kChunkBreakProperty);
+}
+
+[[nodiscard]] QTextCharFormat symbol_format(char16_t unit) {
+  QTextCharFormat format;
+  format.setObjectType(kSymbolObjectType);
+  format.setProperty(kOriginalUnitProperty, static_cast<int>(unit));
+  return format;
+}
+
+[[nodiscard]] bool is_symbol(const QTextCharFormat& format) {
+  return format.objectType() == kSymbolObjectType;
+}
+
 }  // namespace
 
-TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
+TextBox::TextBox(QWidget* parent)
+    : QPlainTextEdit(parent),
+      symbols_(std::make_unique<SymbolPainter>(this)),
+      documents_(new QObject(this)) {
   // Breaking anywhere keeps long hex lines cheap to lay out; breaking at
   // words makes a single long line cost quadratic time.
   setWordWrapMode(QTextOption::WrapAnywhere);
-  connect(this, &QPlainTextEdit::cursorPositionChanged, this,
-          &TextBox::drop_symbol_record_from_typing);
+  // The widget's own first document knows nothing of shown units.
+  setDocument(make_document());
 }
 
-char16_t TextBox::shown_symbol(char16_t unit) {
-  if (unit < 0x20) return static_cast<char16_t>(kControlPictures + unit);
-  switch (unit) {
-    case kDelete:
-      return kSymbolForDelete;
-    case kLineSeparator:
-      return kSymbolForNewline;
-    case kParagraphSeparator:
-      return kPilcrow;
-    case kFrameStart:
-    case kFrameEnd:
-      return kReplacementCharacter;
-    default:
-      break;
+TextBox::~TextBox() {
+  // The painter goes before the documents whose layouts still point at it.
+  setDocument(nullptr);
+}
+
+QTextDocument* TextBox::make_document() {
+  const QTextDocument* current = document();
+  auto* fresh = new QTextDocument(documents_);
+  auto* layout = new QPlainTextDocumentLayout(fresh);
+  if (const auto* current_layout =
+          qobject_cast<QPlainTextDocumentLayout*>(current->documentLayout())) {
+    layout->setCursorWidth(current_layout->cursorWidth());
   }
-  if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
-    return kReplacementCharacter;
-  }
-  return unit;
+  layout->registerHandler(kSymbolObjectType, symbols_.get());
+  fresh->setDocumentLayout(layout);
+  fresh->setDefaultFont(font());
+  fresh->setDefaultTextOption(current->defaultTextOption());
+  fresh->setDocumentMargin(current->documentMargin());
+  fresh->setProperty(kChunkUnitsUsed, chunk_units());
+  // A new edit in this document ends whatever could be redone past it.
+  connect(fresh, &QTextDocument::undoCommandAdded, this, [this, fresh] {
+    if (document() == fresh) drop_redo_documents();
+  });
+  return fresh;
 }
 
 QString TextBox::content() const {
-  return units_between(0, document()->characterCount() - 1);
+  return content_between(0, document()->characterCount() - 1);
 }
 
-QString TextBox::units_between(int from, int to) const {
-  QTextDocument* doc = document();
-  from = std::clamp(from, 0, doc->characterCount() - 1);
-  to = std::clamp(to, from, doc->characterCount() - 1);
+QString TextBox::content_between(int from, int to) const {
+  const QTextDocument* doc = document();
+  const int end = doc->characterCount() - 1;
+  from = std::clamp(from, 0, end);
+  to = std::clamp(to, from, end);
   if (from == to) return {};
 
   // The raw units, with U+2029 between blocks; no other U+2029 can stand in
-  // a document, as inserting one always starts a new block. The whole text
-  // comes in one sweep; a selection's text costs a lookup per fragment.
+  // the document, since every one that comes in is shown as an object. The
+  // whole text comes in one sweep; a selection's text costs a lookup per
+  // fragment.
   QString units;
-  if (from == 0 && to == doc->characterCount() - 1) {
+  if (from == 0 && to == end) {
     units = doc->toRawText();
   } else {
-    QTextCursor range(doc);
+    QTextCursor range(const_cast<QTextDocument*>(doc));
     range.setPosition(from);
     range.setPosition(to, QTextCursor::KeepAnchor);
     units = range.selectedText();
   }
   units.replace(QChar(kParagraphSeparator), QChar(kLineFeed));
-
-  // A document that got neither symbols nor chunk breaks when it was filled
-  // can never hold any: editing makes neither, and undo brings back only
-  // what the document held before.
-  if (doc == plain_document_) return units;
+  if (!may_hold_marks(doc)) return units;
 
   // Formats are looked up by index, and most blocks and fragments share one.
-  int plain_block_format = -1;
-  int plain_format_index = -1;
+  int plain_break_format = -1;
+  int plain_format = -1;
   std::vector<qsizetype> chunk_breaks;
   const QTextBlock last = doc->findBlock(to);
   for (QTextBlock block = doc->findBlock(from); block.isValid();
        block = block.next()) {
-    if (block.blockFormatIndex() != plain_block_format) {
-      if (block.blockFormat().hasProperty(kChunkBreakProperty)) {
-        const int break_before = block.position() - 1;
-        if (break_before >= from && break_before < to) {
-          chunk_breaks.push_back(break_before - from);
-        }
+    const int break_before = block.position() - 1;
+    if (break_before >= from && break_before < to &&
+        block.charFormatIndex() != plain_break_format) {
+      if (block.charFormat().hasProperty(kChunkBreakProperty)) {
+        chunk_breaks.push_back(break_before - from);
       } else {
-        plain_block_format = block.blockFormatIndex();
+        plain_break_format = block.charFormatIndex();
       }
     }
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
-      if (fragment.charFormatIndex() == plain_format_index) continue;
+      if (fragment.charFormatIndex() == plain_format) continue;
       const QTextCharFormat format = fragment.charFormat();
-      if (!format.hasProperty(kOriginalUnitProperty)) {
-        plain_format_index = fragment.charFormatIndex();
+      if (!is_symbol(format)) {
+        plain_format = fragment.charFormatIndex();
         continue;
       }
-      const auto original =
-          static_cast<char16_t>(format.intProperty(kOriginalUnitProperty));
-      const char16_t symbol = shown_symbol(original);
+      const QChar original(
+          static_cast<char16_t>(format.intProperty(kOriginalUnitProperty)));
       const int begin = std::max(from, fragment.position());
-      const int end = std::min(to, fragment.position() + fragment.length());
-      for (int pos = begin; pos < end; ++pos) {
-        // Text typed into a symbol's format is not a symbol.
+      const int stop = std::min(to, fragment.position() + fragment.length());
+      for (int pos = begin; pos < stop; ++pos) {
         QChar& unit = units[pos - from];
-        if (unit.unicode() == symbol) unit = QChar(original);
+        if (unit.unicode() == kObjectReplacement) unit = original;
       }
     }
     if (block == last) break;
@@ -199,70 +229,44 @@ QString TextBox::units_between(int from, int to) const {
 }
 
 void TextBox::set_content(QStringView text) {
-  const bool reserved = reserve_scroll_bar(text);
+  const bool reserved = reserve_scroll_bar(text.size());
 
   // A fresh document is far cheaper than emptying the old one, which
-  // reports and lays out the removal; the old one is simply freed. The
-  // widget frees the document it made itself when that is replaced; the
-  // ones made here belong to the box.
-  QTextDocument* old_document = document();
-  const bool old_is_ours = old_document->parent() == this;
+  // reports and lays out the removal. The old one is kept as it is, to come
+  // back on undo; whatever it could redo is over.
+  KeptDocument replaced = keep_current();
+  replaced.document->clearUndoRedoStacks(QTextDocument::RedoStack);
+  drop_redo_documents();
+  undo_documents_.push_back(replaced);
+
   QTextDocument* fresh = make_document();
   setDocument(fresh);
-  if (old_is_ours) delete old_document;
-
   fresh->setUndoRedoEnabled(false);
   QTextCursor cursor(fresh);
   // One edit block: the layout hears of the change once, at the end.
   cursor.beginEditBlock();
-  const bool marked = insert_in_chunks(cursor, text);
+  insert_units(cursor, text);
   cursor.endEditBlock();
-  plain_document_ = marked ? nullptr : fresh;
   fresh->setUndoRedoEnabled(true);
   fresh->setModified(false);
+  trim_undo_documents();
 
   if (reserved) setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-bool TextBox::insert_in_chunks(QTextCursor& cursor, QStringView text) const {
-  // All units first, so the document's buffer grows once rather than once
-  // per chunk; then the cuts, which are single characters.
-  bool marked = insert_units(cursor, text);
-
-  QTextBlockFormat chunk_break;
-  chunk_break.setProperty(kChunkBreakProperty, true);
-  const QTextCharFormat plain_format;
-  QTextCursor cutter(cursor.document());
-  // Until the first cut a unit's index is its document position; each cut
-  // moves the ones after it on by one.
-  qsizetype cuts_made = 0;
-  for (qsizetype line = 0; line < text.size();) {
-    qsizetype line_end = text.indexOf(QChar(kLineFeed), line);
-    if (line_end < 0) line_end = text.size();
-    for (qsizetype cut = line; line_end - cut > kChunkUnits;) {
-      qsizetype next = cut + kChunkUnits;
-      // A surrogate pair stays within one chunk.
-      if (text[next - 1].isHighSurrogate() && text[next].isLowSurrogate()) {
-        --next;
-      }
-      // The block after the cursor takes the given format, the one before
-      // keeps its own, so the line break after the line stays a real one.
-      cutter.setPosition(static_cast<int>(next + cuts_made));
-      cutter.insertBlock(chunk_break, plain_format);
-      ++cuts_made;
-      marked = true;
-      cut = next;
-    }
-    line = line_end + 1;
-  }
-  return marked;
+void TextBox::insert_at_cursor(QStringView text) {
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  insert_units(cursor, text);
+  cursor.endEditBlock();
+  // The widget's own cursor, at the same place, has moved past the text.
 }
 
-bool TextBox::insert_units(QTextCursor& cursor, QStringView text) const {
-  QTextCharFormat symbol_format;
-  symbol_format.setForeground(palette().color(QPalette::PlaceholderText));
+void TextBox::insert_units(QTextCursor& cursor, QStringView text) {
+  QTextDocument* doc = cursor.document();
+  const int start = cursor.position();
   const QTextCharFormat plain_format;
-
   bool marked = false;
   const qsizetype size = text.size();
   qsizetype at = 0;
@@ -277,75 +281,366 @@ bool TextBox::insert_units(QTextCursor& cursor, QStringView text) const {
       at += run;
       continue;
     }
-    // A run of the same unit shown as a symbol goes in with one insertion.
+    // A run of the same shown unit goes in with one insertion.
     const char16_t unit = text[at].unicode();
     qsizetype same = 1;
     while (at + same < size && text[at + same].unicode() == unit &&
            !is_high_surrogate(unit)) {
       ++same;
     }
-    symbol_format.setProperty(kOriginalUnitProperty, static_cast<int>(unit));
-    cursor.insertText(QString(same, QChar(shown_symbol(unit))), symbol_format);
+    cursor.insertText(QString(same, QChar(kObjectReplacement)),
+                      symbol_format(unit));
     marked = true;
     at += same;
   }
-  return marked;
+
+  // Only a line that came out longer than a chunk needs cutting: the
+  // longest line of the text plus what stood on its line before.
+  const QTextBlock first = doc->findBlock(start);
+  const int chunk = chunk_units();
+  if (longest_line(text) + first.length() - 1 - size > chunk ||
+      first.length() - 1 > chunk) {
+    marked = cut_long_blocks(cursor, start, cursor.position()) || marked;
+  }
+  if (marked) doc->setProperty(kMayHoldMarks, true);
+}
+
+bool TextBox::cut_long_blocks(QTextCursor& editor, int from, int to) const {
+  QTextDocument* doc = editor.document();
+  const int chunk = std::max(1, chunk_units());
+  QTextCharFormat chunk_break;
+  chunk_break.setProperty(kChunkBreakProperty, true);
+  QTextCursor cutter(doc);
+  bool cut = false;
+  for (QTextBlock block = doc->findBlock(from);
+       block.isValid() && block.position() <= to;) {
+    if (block.length() - 1 <= chunk) {
+      block = block.next();
+      continue;
+    }
+    int at = block.position() + chunk;
+    // A surrogate pair stays within one chunk.
+    if (doc->characterAt(at - 1).isHighSurrogate() &&
+        doc->characterAt(at).isLowSurrogate()) {
+      --at;
+    }
+    cutter.setPosition(at);
+    cutter.insertBlock(QTextBlockFormat(), chunk_break);
+    cut = true;
+    ++to;
+    block = doc->findBlock(at + 1);
+  }
+  return cut;
+}
+
+int TextBox::chunk_units() const {
+  // The plain-text layout lays out a whole block at once, and only the
+  // blocks in view, so a long line costs only the chunks in view.
+  if (!fixed_pitch_rows_) return kChunkUnits;
+  // The row length the layout will give a line of digits at this width,
+  // found the way the layout finds it.
+  const QTextDocument* doc = document();
+  const qreal width = viewport()->width() - 2 * doc->documentMargin();
+  QTextLayout probe(QString(512, QLatin1Char('0')), doc->defaultFont());
+  QTextOption option = doc->defaultTextOption();
+  option.setWrapMode(QTextOption::WrapAnywhere);
+  probe.setTextOption(option);
+  probe.beginLayout();
+  QTextLine row = probe.createLine();
+  row.setLineWidth(std::max<qreal>(1, width));
+  probe.endLayout();
+  const int columns = std::max(1, row.textLength());
+  return std::max(columns, kChunkUnits / columns * columns);
+}
+
+void TextBox::recut_chunks() {
+  QTextDocument* doc = document();
+  const int chunk = chunk_units();
+  if (!may_hold_marks(doc) || doc->property(kChunkUnitsUsed).toInt() == chunk ||
+      doc->isUndoAvailable() || doc->isRedoAvailable()) {
+    return;
+  }
+  doc->setProperty(kChunkUnitsUsed, chunk);
+  doc->setUndoRedoEnabled(false);
+  QTextCursor editor(doc);
+  editor.beginEditBlock();
+  for (QTextBlock block = doc->begin(); block.isValid();) {
+    if (!follows_chunk_break(block)) {
+      block = block.next();
+      continue;
+    }
+    const int at = block.position() - 1;
+    editor.setPosition(at);
+    editor.deleteChar();
+    block = doc->findBlock(at);
+  }
+  cut_long_blocks(editor, 0, doc->characterCount() - 1);
+  editor.endEditBlock();
+  doc->setUndoRedoEnabled(true);
+}
+
+void TextBox::use_fixed_pitch_rows() {
+  fixed_pitch_rows_ = true;
+  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  symbols_->set_cell_width(
+      QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')));
+  document()->setProperty(kChunkUnitsUsed, chunk_units());
+}
+
+TextBox::KeptDocument TextBox::keep_current() const {
+  const QTextCursor cursor = textCursor();
+  return {document(), cursor.anchor(), cursor.position(),
+          verticalScrollBar()->value()};
+}
+
+void TextBox::show_document(const KeptDocument& kept) {
+  kept.document->setDefaultFont(font());
+  setDocument(kept.document);
+  recut_chunks();
+  const int end = kept.document->characterCount() - 1;
+  QTextCursor cursor(kept.document);
+  cursor.setPosition(std::clamp(kept.anchor, 0, end));
+  cursor.setPosition(std::clamp(kept.position, 0, end),
+                     QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  verticalScrollBar()->setValue(kept.scroll);
+}
+
+void TextBox::drop_redo_documents() {
+  for (const KeptDocument& kept : redo_documents_) delete kept.document;
+  redo_documents_.clear();
+}
+
+void TextBox::trim_undo_documents() {
+  qsizetype units = 0;
+  for (const KeptDocument& kept : undo_documents_) {
+    units += kept.document->characterCount();
+  }
+  while (undo_documents_.size() > 1 &&
+         (undo_documents_.size() > kKeptDocuments || units > kKeptUnits)) {
+    units -= undo_documents_.front().document->characterCount();
+    delete undo_documents_.front().document;
+    undo_documents_.erase(undo_documents_.begin());
+  }
+}
+
+bool TextBox::can_undo() const {
+  return document()->isUndoAvailable() || !undo_documents_.empty();
+}
+
+bool TextBox::can_redo() const {
+  return document()->isRedoAvailable() || !redo_documents_.empty();
+}
+
+void TextBox::undo_edit() {
+  if (isReadOnly()) return;
+  if (document()->isUndoAvailable()) {
+    undo();
+    return;
+  }
+  if (undo_documents_.empty()) return;
+  redo_documents_.push_back(keep_current());
+  const KeptDocument previous = undo_documents_.back();
+  undo_documents_.pop_back();
+  show_document(previous);
+}
+
+void TextBox::redo_edit() {
+  if (isReadOnly()) return;
+  if (document()->isRedoAvailable()) {
+    redo();
+    return;
+  }
+  if (redo_documents_.empty()) return;
+  undo_documents_.push_back(keep_current());
+  const KeptDocument next = redo_documents_.back();
+  redo_documents_.pop_back();
+  show_document(next);
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
-  if (isReadOnly() || !event->matches(QKeySequence::InsertParagraphSeparator)) {
-    QPlainTextEdit::keyPressEvent(event);
+  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  // Tab is text in a box; Ctrl+Tab and Ctrl+Shift+Tab take the focus on.
+  if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+      (modifiers & Qt::ControlModifier)) {
+    const bool back = event->key() == Qt::Key_Backtab ||
+                      (modifiers & Qt::ShiftModifier);
+    focusNextPrevChild(!back);
+    event->accept();
     return;
   }
-  const BlockRepair repair(this);
+  if (event->matches(QKeySequence::Undo)) {
+    undo_edit();
+    event->accept();
+    return;
+  }
+  if (event->matches(QKeySequence::Redo) ||
+      event->keyCombination() ==
+          QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+      event->keyCombination() ==
+          QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
+    redo_edit();
+    event->accept();
+    return;
+  }
+  if (!isReadOnly() && (event->matches(QKeySequence::InsertParagraphSeparator) ||
+                        event->matches(QKeySequence::InsertLineSeparator))) {
+    // The widget would make a block copying the formats around the caret,
+    // and Shift+Enter a U+2028; either way the user means a line break.
+    insert_at_cursor(u"\n");
+    ensureCursorVisible();
+    event->accept();
+    return;
+  }
+
+  // A chunk break is not content: a key that would only step over or delete
+  // it acts on the character beyond it instead.
+  QTextCursor cursor = textCursor();
+  const QTextBlock block = cursor.block();
+  if (!isReadOnly() && !cursor.hasSelection()) {
+    if (event->matches(QKeySequence::Backspace) ||
+        event->key() == Qt::Key_Backspace) {
+      if (cursor.atBlockStart() && follows_chunk_break(block)) {
+        cursor.movePosition(QTextCursor::PreviousCharacter);
+        setTextCursor(cursor);
+      }
+    } else if (event->matches(QKeySequence::Delete)) {
+      if (cursor.atBlockEnd() && follows_chunk_break(block.next())) {
+        cursor.movePosition(QTextCursor::NextCharacter);
+        setTextCursor(cursor);
+      }
+    }
+  }
+  const int before = textCursor().position();
   QPlainTextEdit::keyPressEvent(event);
+  const bool steps = event->matches(QKeySequence::MoveToNextChar) ||
+                     event->matches(QKeySequence::MoveToPreviousChar) ||
+                     event->matches(QKeySequence::SelectNextChar) ||
+                     event->matches(QKeySequence::SelectPreviousChar);
+  cursor = textCursor();
+  const int after = cursor.position();
+  if (steps && std::abs(after - before) == 1) {
+    const QTextBlock later = document()->findBlock(std::max(before, after));
+    if (later.position() == std::max(before, after) &&
+        follows_chunk_break(later)) {
+      const bool select = event->matches(QKeySequence::SelectNextChar) ||
+                          event->matches(QKeySequence::SelectPreviousChar);
+      cursor.movePosition(after > before ? QTextCursor::NextCharacter
+                                         : QTextCursor::PreviousCharacter,
+                          select ? QTextCursor::KeepAnchor
+                                 : QTextCursor::MoveAnchor);
+      setTextCursor(cursor);
+    }
+  }
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+  const QString commit = event->commitString();
+  const bool needs_insertion =
+      std::any_of(commit.cbegin(), commit.cend(), [](QChar unit) {
+        return unit == QChar(kLineFeed) || shown_as(unit.unicode()) != nullptr;
+      });
+  if (!isReadOnly() && needs_insertion && event->preeditString().isEmpty() &&
+      event->replacementLength() == 0) {
+    insert_at_cursor(commit);
+    ensureCursorVisible();
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::inputMethodEvent(event);
 }
 
 void TextBox::insertFromMimeData(const QMimeData* source) {
-  const BlockRepair repair(this);
-  QPlainTextEdit::insertFromMimeData(source);
+  if (source == nullptr || !source->hasText() || isReadOnly()) return;
+  insert_at_cursor(source->text());
+  // A drop calls this inside an edit block of its own, where the layout
+  // has not heard of the text yet: the caret is shown once that is over.
+  QTimer::singleShot(0, this, &TextBox::ensureCursorVisible);
 }
 
-TextBox::BlockRepair::BlockRepair(TextBox* box)
-    : box_(box), edit_(box->textCursor()) {
-  edit_.beginEditBlock();
-  first_block_ =
-      box->document()->findBlock(edit_.selectionStart()).blockNumber();
+QMimeData* TextBox::createMimeDataFromSelection() const {
+  const QTextCursor selection = textCursor();
+  auto* mime = new QMimeData;
+  mime->setText(
+      content_between(selection.selectionStart(), selection.selectionEnd()));
+  return mime;
 }
 
-TextBox::BlockRepair::~BlockRepair() {
-  // A block made by the widget's editing copies the format of the block it
-  // splits; one made inside a chunk would pass for a chunk break.
-  const int last_block = box_->textCursor().blockNumber();
-  QTextDocument* doc = box_->document();
-  for (int number = first_block_ + 1; number <= last_block; ++number) {
-    const QTextBlock block = doc->findBlockByNumber(number);
-    QTextBlockFormat format = block.blockFormat();
-    if (!format.hasProperty(kChunkBreakProperty)) continue;
-    format.clearProperty(kChunkBreakProperty);
-    QTextCursor fix(block);
-    fix.setBlockFormat(format);
+void TextBox::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu(event->pos());
+  // Undo and Redo step over replacements too.
+  for (QAction* action : menu->actions()) {
+    const QString name = action->objectName();
+    if (name == QLatin1String("edit-undo")) {
+      action->disconnect();
+      action->setEnabled(!isReadOnly() && can_undo());
+      connect(action, &QAction::triggered, this, &TextBox::undo_edit);
+    } else if (name == QLatin1String("edit-redo")) {
+      action->disconnect();
+      action->setEnabled(!isReadOnly() && can_redo());
+      connect(action, &QAction::triggered, this, &TextBox::redo_edit);
+    }
   }
-  edit_.endEditBlock();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
 }
 
-QTextDocument* TextBox::make_document() const {
-  const QTextDocument* current = document();
-  auto* fresh = new QTextDocument(const_cast<TextBox*>(this));
-  auto* layout = new QPlainTextDocumentLayout(fresh);
-  if (const auto* current_layout =
-          qobject_cast<QPlainTextDocumentLayout*>(current->documentLayout())) {
-    layout->setCursorWidth(current_layout->cursorWidth());
+bool TextBox::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    // Names the unit under the mouse that is shown as a symbol.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QPoint at = viewport()->mapFrom(this, help->pos());
+    const QTextCursor cursor = cursorForPosition(at);
+    const QTextDocument* doc = document();
+    for (const int pos : {cursor.position(), cursor.position() - 1}) {
+      if (pos < 0 || doc->characterAt(pos) != QChar(kObjectReplacement)) {
+        continue;
+      }
+      QTextCursor probe(const_cast<QTextDocument*>(doc));
+      probe.setPosition(pos + 1);
+      const QTextCharFormat format = probe.charFormat();
+      if (!is_symbol(format)) continue;
+      const QRect left = cursorRect(probe);
+      probe.setPosition(pos);
+      const QRect right = cursorRect(probe);
+      if (at.x() < std::min(left.x(), right.x()) - 1 ||
+          at.x() > std::max(left.x(), right.x()) + 1) {
+        continue;
+      }
+      const int unit = format.intProperty(kOriginalUnitProperty);
+      QToolTip::showText(help->globalPos(),
+                         QStringLiteral("U+%1")
+                             .arg(unit, 4, 16, QLatin1Char('0'))
+                             .toUpper(),
+                         this);
+      return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
   }
-  fresh->setDocumentLayout(layout);
-  fresh->setDefaultFont(current->defaultFont());
-  fresh->setDefaultTextOption(current->defaultTextOption());
-  fresh->setDocumentMargin(current->documentMargin());
-  return fresh;
+  return QPlainTextEdit::event(event);
 }
 
-bool TextBox::reserve_scroll_bar(QStringView text) {
-  if (text.size() < kScrollBarEstimateUnits ||
+void TextBox::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  if (fixed_pitch_rows_) recut_chunks();
+}
+
+void TextBox::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    symbols_->forget_sizes();
+    if (fixed_pitch_rows_) {
+      symbols_->set_cell_width(
+          QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')));
+      recut_chunks();
+    }
+  }
+}
+
+bool TextBox::reserve_scroll_bar(qsizetype units) {
+  if (units < kScrollBarEstimateUnits ||
       verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded) {
     return false;
   }
@@ -357,30 +652,11 @@ bool TextBox::reserve_scroll_bar(QStringView text) {
   const qsizetype chars_per_line = std::max(1, width / char_width);
   // Twice a screenful by a rough count, so the guess cannot be near the
   // edge; a wrong guess costs only the second layout it tries to save.
-  if (text.size() / chars_per_line < 2 * static_cast<qsizetype>(lines_shown)) {
+  if (units / chars_per_line < 2 * static_cast<qsizetype>(lines_shown)) {
     return false;
   }
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   return true;
-}
-
-void TextBox::drop_symbol_record_from_typing() {
-  const QTextCursor cursor = textCursor();
-  // With a selection the format would be applied to the selected text and
-  // wipe its records; typing over a selection is caught in units_between.
-  if (cursor.hasSelection() ||
-      !cursor.charFormat().hasProperty(kOriginalUnitProperty)) {
-    return;
-  }
-  setCurrentCharFormat(QTextCharFormat());
-}
-
-QMimeData* TextBox::createMimeDataFromSelection() const {
-  const QTextCursor selection = textCursor();
-  auto* mime = new QMimeData;
-  mime->setText(
-      units_between(selection.selectionStart(), selection.selectionEnd()));
-  return mime;
 }
 
 QSize TextBox::sizeHint() const {

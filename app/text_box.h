@@ -2,116 +2,143 @@
 #pragma once
 
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QString>
 #include <QStringView>
-#include <QTextCursor>
+#include <memory>
+#include <vector>
 
+class QContextMenuEvent;
+class QInputMethodEvent;
 class QKeyEvent;
 class QMimeData;
+class QTextCursor;
 class QTextDocument;
 
 namespace tavrolin {
 
+class SymbolPainter;
+
 // A QPlainTextEdit whose content reads back unit for unit what was put in,
-// including characters the document would otherwise turn into line breaks or
-// spaces (CR, U+2028, U+2029, U+00A0, ...).
+// whichever way it got there: a fill, typing, pasting, dropping, cutting,
+// undo and redo.
 //
-// Such characters, and the ones that would be invisible, stand in the
-// document as a visible symbol in a muted colour whose character format
-// records the original unit. The record travels with the text through undo,
-// redo and the widget's own editing, so nothing beside the document has to be
-// kept in step, and the document is the only copy of the text.
+// Invariants, all kept in the document itself so that Qt's own undo and
+// redo keep them in step:
+// - A unit that the document would change, hide, or show as a break, or
+//   that looks like another (CR, NUL, U+2029, U+00A0, U+200B, a lone
+//   surrogate, ...), stands as an inline object (U+FFFC) whose character
+//   format records the unit. Qt never gives typed text an object type, so
+//   no typed character can pass for such a unit. The objects are painted
+//   when shown, in the colours of the current palette.
+// - A line longer than a chunk is held as several blocks, so that only the
+//   part in view is ever laid out. The separator between two chunks of one
+//   line carries a mark in its own character format; a separator is deleted
+//   together with its mark, so merges cannot move the mark onto a real line
+//   break. Every separator is made by this class with an explicit format.
+// - Text from outside (paste, drop, input methods) goes in through the same
+//   insertion as a fill.
 //
-// A line longer than 64 Ki units is held as several blocks, so that only the
-// part in view is ever laid out; the breaks between them are marked in the
-// block format and are not part of the content. Such a line shows a short
-// row where one block ends, and moving the cursor over that point takes one
-// extra step.
+// Replacing the content (set_content) is one step of the box's undo history:
+// the replaced document is kept, and undoing past the first edit of the
+// current document brings it back as it was.
 class TextBox : public QPlainTextEdit {
   Q_OBJECT
 
  public:
   explicit TextBox(QWidget* parent = nullptr);
+  ~TextBox() override;
 
   // The whole text exactly as the box holds it; a line break is U+000A.
   [[nodiscard]] QString content() const;
 
-  // Replaces the whole content with `text`. The box's undo history starts
-  // afresh, as after setPlainText.
+  // The units between document positions `from` and `to` (clamped).
+  [[nodiscard]] QString content_between(int from, int to) const;
+
+  // Replaces the whole content with `text`, as one undoable step.
   void set_content(QStringView text);
+
+  // Sets the box in the system's fixed-width font and cuts long lines at
+  // whole rows, so that such a line shows as one even block of rows.
+  void use_fixed_pitch_rows();
+
+  // Whether undo_edit / redo_edit have a step to take, across replacements.
+  [[nodiscard]] bool can_undo() const;
+  [[nodiscard]] bool can_redo() const;
+
+  // The most units one block of a long line holds, outside fixed-pitch
+  // mode; the length bounds the cost of a keystroke, which lays out the
+  // block it lands in again.
+  static constexpr int kChunkUnits = 16384;
 
   // Asks for a height of ten lines of the box's font.
   [[nodiscard]] QSize sizeHint() const override;
 
-  // The units between document positions `from` and `to`, with every
-  // shown symbol turned back into the unit it stands for.
-  [[nodiscard]] QString units_between(int from, int to) const;
-
-  // The character shown in place of `unit`, or `unit` itself when the box
-  // keeps that unit as it is. A surrogate is shown as a symbol only where it
-  // is unpaired, which its neighbours decide; here it maps to the symbol.
-  [[nodiscard]] static char16_t shown_symbol(char16_t unit);
-
-  // The character format property that holds the original unit of a symbol.
-  static constexpr int kOriginalUnitProperty = QTextFormat::UserProperty + 0x7A;
-
-  // The block format property of a block that continues the line of the
-  // block before it: a line too long to lay out at once is held in chunks,
-  // and the break between two chunks is not part of the content.
-  static constexpr int kChunkBreakProperty = QTextFormat::UserProperty + 0x7B;
+ public slots:
+  // Undoes or redoes one step: an edit, or a replacement of the content.
+  void undo_edit();
+  void redo_edit();
 
  protected:
-  // Copying and dragging out of the box give the original units.
   [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
-
-  // Pasting, dropping and the Enter key make real line breaks, also inside
-  // a chunk of a long line.
   void insertFromMimeData(const QMimeData* source) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
-  // Keeps text typed next to a symbol from taking over its record.
-  void drop_symbol_record_from_typing();
-
-  // For its lifetime, one undo step; at its end, every block made since its
-  // start becomes a real line break.
-  class BlockRepair {
-   public:
-    explicit BlockRepair(TextBox* box);
-    ~BlockRepair();
-    BlockRepair(const BlockRepair&) = delete;
-    BlockRepair& operator=(const BlockRepair&) = delete;
-
-   private:
-    TextBox* box_;
-    QTextCursor edit_;
-    int first_block_;
+  // A document taken out of view by set_content, with where its cursor and
+  // scroll bar stood.
+  struct KeptDocument {
+    QTextDocument* document;
+    int anchor;
+    int position;
+    int scroll;
   };
 
-  // Inserts `text` at `cursor`, a line longer than a chunk as several
-  // blocks joined by chunk breaks. Returns whether it inserted any symbol
-  // or chunk break.
-  bool insert_in_chunks(QTextCursor& cursor, QStringView text) const;
+  // Replaces the selection with `text` as one undo step, the way a fill
+  // inserts it, and shows the caret.
+  void insert_at_cursor(QStringView text);
 
-  // Inserts `text` at `cursor`, each unit the box cannot show as it is as
-  // its symbol, with the unit recorded in the symbol's format. Returns
-  // whether it inserted any symbol.
-  bool insert_units(QTextCursor& cursor, QStringView text) const;
+  // Inserts `text` at `cursor` (which must not hold a selection), each unit
+  // that cannot stand as it is as an object; then cuts the lines it touched
+  // into chunks.
+  void insert_units(QTextCursor& cursor, QStringView text);
+
+  // Cuts every block from the one holding `from` to the one holding `to`
+  // that is longer than a chunk. Returns whether it cut any.
+  bool cut_long_blocks(QTextCursor& editor, int from, int to) const;
+
+  // Joins the chunks of every line and cuts them again at the current chunk
+  // length. Done only where no edit history would be touched.
+  void recut_chunks();
+
+  // The units one chunk holds: a whole number of rows in fixed-pitch mode.
+  [[nodiscard]] int chunk_units() const;
 
   // A fresh, empty document with the settings of the current one.
-  [[nodiscard]] QTextDocument* make_document() const;
+  [[nodiscard]] QTextDocument* make_document();
 
-  // Shows the vertical scroll bar before the first layout when `text` is
+  // Puts `kept` in view with its cursor and scroll position.
+  void show_document(const KeptDocument& kept);
+  [[nodiscard]] KeptDocument keep_current() const;
+  void drop_redo_documents();
+  void trim_undo_documents();
+
+  // Shows the vertical scroll bar before the first layout when `units` are
   // sure to need it, so the text is not laid out a second time when it
   // appears. Returns whether the policy was changed.
-  bool reserve_scroll_bar(QStringView text);
+  bool reserve_scroll_bar(qsizetype units);
 
-  // The current document when it was filled without any symbol or chunk
-  // break, so reading it needs no look at its formats.
-  // Guarded, as a document freed by another owner may be followed by a new
-  // one at the same address.
-  QPointer<const QTextDocument> plain_document_;
+  std::unique_ptr<SymbolPainter> symbols_;
+  // Documents this box made; the widget never deletes them itself.
+  QObject* documents_ = nullptr;
+  std::vector<KeptDocument> undo_documents_;
+  std::vector<KeptDocument> redo_documents_;
+  bool fixed_pitch_rows_ = false;
+  int chunk_units_in_use_ = 0;
 };
 
 }  // namespace tavrolin

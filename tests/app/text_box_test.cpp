@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "app/symbol_painter.h"
 #include "codec/hex_codec.h"
 
 using tavrolin::TextBox;
@@ -54,14 +55,6 @@ bool has_unpaired_surrogate(const QString& text) {
     }
   }
   return false;
-}
-
-// A unit a plain document cannot show as it is: it would be invisible, turn
-// into a line break or lose its identity.
-bool is_hidden_in_plain_view(QChar unit) {
-  const char16_t u = unit.unicode();
-  return (u < 0x20 && u != u'\t' && u != u'\n') || u == 0x7F || u == 0x2028 ||
-         u == 0x2029 || u == 0xFDD0 || u == 0xFDD1;
 }
 
 std::u16string_view view(const QString& text) {
@@ -216,17 +209,29 @@ void TextBoxTest::shows_symbols_for_hidden_units() {
   QFETCH(QString, text);
   box_->set_content(text);
   bool has_hidden = false;
-  for (const QChar unit : text) has_hidden |= is_hidden_in_plain_view(unit);
+  for (const QChar unit : text) {
+    has_hidden |= tavrolin::shown_as(unit.unicode()) != nullptr &&
+                  !unit.isSurrogate();
+  }
+  // Outside the symbols' own objects the document holds no unit that is
+  // shown otherwise, and no lone surrogate.
   for (QTextBlock block = box_->document()->begin(); block.isValid();
        block = block.next()) {
-    const QString shown = block.text();
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-      QVERIFY2(!is_hidden_in_plain_view(shown[i]),
-               qPrintable(QStringLiteral("unit U+%1 shown raw at %2")
-                              .arg(shown[i].unicode(), 4, 16, QChar(u'0'))
-                              .arg(i)));
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.charFormat().objectType() == tavrolin::kSymbolObjectType) {
+        continue;
+      }
+      const QString shown = fragment.text();
+      for (qsizetype i = 0; i < shown.size(); ++i) {
+        QVERIFY2(shown[i].isSurrogate() ||
+                     tavrolin::shown_as(shown[i].unicode()) == nullptr,
+                 qPrintable(QStringLiteral("unit U+%1 shown raw at %2")
+                                .arg(shown[i].unicode(), 4, 16, QChar(u'0'))
+                                .arg(i)));
+      }
+      QVERIFY2(!has_unpaired_surrogate(shown), "lone surrogate shown raw");
     }
-    QVERIFY2(!has_unpaired_surrogate(shown), "lone surrogate shown raw");
   }
   if (has_hidden || has_unpaired_surrogate(text)) {
     QVERIFY(box_->toPlainText() != text);
@@ -376,21 +381,23 @@ QString with_units_at(QString text, std::initializer_list<qsizetype> at,
 
 void TextBoxTest::long_lines_held_exactly_data() {
   QTest::addColumn<QString>("text");
-  // The lengths and positions straddle 2^16, the size a long line is cut
-  // into, and its multiples.
-  QTest::newRow("exactly 65536") << long_line(65536);
-  QTest::newRow("65537") << long_line(65537);
-  QTest::newRow("three long lines") << long_line(70000) + u'\n' +
-                                           long_line(140000) + u'\n' +
-                                           long_line(65537) + u'\n';
+  // The lengths and positions straddle the size a long line is cut into,
+  // and its multiples.
+  constexpr qsizetype chunk = TextBox::kChunkUnits;
+  QTest::newRow("exactly one chunk") << long_line(chunk);
+  QTest::newRow("one more") << long_line(chunk + 1);
+  QTest::newRow("three long lines") << long_line(chunk + 4000) + u'\n' +
+                                           long_line(2 * chunk + 8000) + u'\n' +
+                                           long_line(chunk + 1) + u'\n';
   QTest::newRow("pair across a cut") << with_units_at(
-      long_line(200000), {65535, 131070}, units(u"\U0001F600"));
+      long_line(4 * chunk), {chunk - 1, 2 * chunk - 2}, units(u"\U0001F600"));
   QTest::newRow("symbols at cuts") << with_units_at(
-      long_line(200000), {0, 65535, 65536, 131072, 199998}, units(u"\r"));
+      long_line(4 * chunk),
+      {0, chunk - 1, chunk, 2 * chunk, 4 * chunk - 2}, units(u"\r"));
   QTest::newRow("CR LF at a cut")
-      << with_units_at(long_line(200000), {65535}, units(u"\r\n"));
+      << with_units_at(long_line(4 * chunk), {chunk - 1}, units(u"\r\n"));
   QTest::newRow("lone surrogate at a cut")
-      << with_units_at(long_line(140000), {65535, 65536}, units(u"\xD800"));
+      << with_units_at(long_line(3 * chunk), {chunk - 1, chunk}, units(u"\xD800"));
 }
 
 void TextBoxTest::long_lines_held_exactly() {
@@ -417,11 +424,19 @@ void TextBoxTest::long_line_copies_across_its_chunks() {
   box_->copy();
   QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(first_chunk - 3, 6));
 
-  // Deleting the break between two chunks joins what was one line already.
+  // The break between two chunks is no character: Delete before it and
+  // Backspace after it take the character beyond it.
   cursor.setPosition(first_chunk);
   box_->setTextCursor(cursor);
   QTest::keyClick(box_.get(), Qt::Key_Delete);
-  QCOMPARE(box_->content(), text);
+  QString expected = text;
+  expected.remove(first_chunk, 1);
+  QCOMPARE(box_->content(), expected);
+  cursor.setPosition(first_chunk + 1);
+  box_->setTextCursor(cursor);
+  QTest::keyClick(box_.get(), Qt::Key_Backspace);
+  expected.remove(first_chunk - 1, 1);
+  QCOMPARE(box_->content(), expected);
 }
 
 void TextBoxTest::line_breaks_made_inside_a_long_line_are_content() {
@@ -441,9 +456,9 @@ void TextBoxTest::line_breaks_made_inside_a_long_line_are_content() {
   expected.insert(unit, u'\n');
   QCOMPARE(box_->content(), expected);
 
-  QGuiApplication::clipboard()->setText(QStringLiteral("x\ny\r\nz"));
+  QGuiApplication::clipboard()->setText(units(u"x\ny\r\nz"));
   box_->paste();
-  expected.insert(unit + 1, QStringLiteral("x\ny\nz"));
+  expected.insert(unit + 1, units(u"x\ny\r\nz"));
   QCOMPARE(box_->content(), expected);
 
   while (doc->isUndoAvailable()) box_->undo();

@@ -1,0 +1,243 @@
+#include "app/symbol_painter.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPalette>
+#include <QTextDocument>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "app/symbol_font.h"
+
+namespace tavrolin {
+namespace {
+
+struct ShownRange {
+  char16_t first;
+  char16_t last;
+  Look look;
+  // picture: the picture of `first`; the units after it take the pictures
+  // after it when `follows` is set. label: the name, or none for the number.
+  char16_t picture;
+  bool follows;
+  const char16_t* name;
+};
+
+// Every unit the box does not keep as it is, and how it shows instead. A
+// unit is here when the document would drop it, change it or show it as a
+// break (controls, separators, the document's own frame marks U+FDD0 and
+// U+FDD1, a lone surrogate), when it has no width (format and bidi
+// controls), or when it looks like another (spaces other than U+0020).
+constexpr ShownRange kShownRanges[] = {
+    {0x0000, 0x0008, Look::picture, 0x2400, true, nullptr},
+    // Tab and line feed are text the box shows as such.
+    {0x000B, 0x001F, Look::picture, 0x240B, true, nullptr},
+    {0x007F, 0x007F, Look::picture, 0x2421, false, nullptr},
+    {0x0080, 0x009F, Look::label, 0, false, nullptr},
+    {0x00A0, 0x00A0, Look::space, 0, false, nullptr},
+    {0x00AD, 0x00AD, Look::label, 0, false, u"SHY"},
+    {0x061C, 0x061C, Look::label, 0, false, u"ALM"},
+    {0x1680, 0x1680, Look::space, 0, false, nullptr},
+    {0x180E, 0x180E, Look::label, 0, false, u"MVS"},
+    {0x2000, 0x200A, Look::space, 0, false, nullptr},
+    {0x200B, 0x200B, Look::label, 0, false, u"ZWSP"},
+    {0x200C, 0x200C, Look::label, 0, false, u"ZWNJ"},
+    {0x200D, 0x200D, Look::label, 0, false, u"ZWJ"},
+    {0x200E, 0x200E, Look::label, 0, false, u"LRM"},
+    {0x200F, 0x200F, Look::label, 0, false, u"RLM"},
+    {0x2028, 0x2028, Look::picture, 0x2424, false, nullptr},
+    {0x2029, 0x2029, Look::picture, 0x00B6, false, nullptr},
+    {0x202A, 0x202A, Look::label, 0, false, u"LRE"},
+    {0x202B, 0x202B, Look::label, 0, false, u"RLE"},
+    {0x202C, 0x202C, Look::label, 0, false, u"PDF"},
+    {0x202D, 0x202D, Look::label, 0, false, u"LRO"},
+    {0x202E, 0x202E, Look::label, 0, false, u"RLO"},
+    {0x202F, 0x202F, Look::space, 0, false, nullptr},
+    {0x205F, 0x205F, Look::space, 0, false, nullptr},
+    {0x2060, 0x2060, Look::label, 0, false, u"WJ"},
+    {0x2061, 0x2064, Look::label, 0, false, nullptr},
+    {0x2066, 0x2066, Look::label, 0, false, u"LRI"},
+    {0x2067, 0x2067, Look::label, 0, false, u"RLI"},
+    {0x2068, 0x2068, Look::label, 0, false, u"FSI"},
+    {0x2069, 0x2069, Look::label, 0, false, u"PDI"},
+    {0x3000, 0x3000, Look::space, 0, false, nullptr},
+    {0xD800, 0xDFFF, Look::picture, 0xFFFD, false, nullptr},
+    {0xFDD0, 0xFDD1, Look::picture, 0xFFFD, false, nullptr},
+    {0xFEFF, 0xFEFF, Look::label, 0, false, u"BOM"},
+    {0xFFF9, 0xFFFB, Look::label, 0, false, nullptr},
+    // The document's own object mark: as itself it would show as nothing.
+    {0xFFFC, 0xFFFC, Look::label, 0, false, u"OBJ"},
+};
+
+// For each unit, 1 + its row of kShownRanges, or 0: one lookup per unit
+// keeps filling a box with megabytes cheap.
+constexpr auto kRangeOfUnit = [] {
+  std::array<std::uint8_t, 0x10000> index{};
+  std::uint8_t row = 0;
+  for (const ShownRange& range : kShownRanges) {
+    ++row;
+    for (std::uint32_t unit = range.first; unit <= range.last; ++unit) {
+      index[unit] = row;
+    }
+  }
+  return index;
+}();
+static_assert(std::size(kShownRanges) < 0xFF);
+
+// The shown form of every unit of the table, made once.
+const std::array<Shown, 0x10000>* shown_units() {
+  static const auto* const table = [] {
+    auto* units = new std::array<Shown, 0x10000>();
+    for (std::uint32_t unit = 0; unit < 0x10000; ++unit) {
+      const std::uint8_t row = kRangeOfUnit[unit];
+      if (row == 0) continue;
+      const ShownRange& range = kShownRanges[row - 1];
+      Shown& shown = (*units)[unit];
+      shown.look = range.look;
+      switch (range.look) {
+        case Look::picture:
+          shown.text = QChar(static_cast<char16_t>(
+              range.picture + (range.follows ? unit - range.first : 0)));
+          break;
+        case Look::label:
+          shown.text = range.name != nullptr
+                           ? QString::fromUtf16(range.name)
+                           : QString::number(unit, 16).toUpper();
+          break;
+        case Look::space:
+          shown.text = QChar(static_cast<char16_t>(unit));
+          break;
+      }
+    }
+    return units;
+  }();
+  return table;
+}
+
+// Muted against the box's background in any theme: part way from the text
+// colour to the base colour.
+QColor muted(const QPalette& palette) {
+  const QColor text = palette.color(QPalette::Text);
+  const QColor base = palette.color(QPalette::Base);
+  const auto mix = [](int a, int b) { return (a * 11 + b * 9) / 20; };
+  return {mix(text.red(), base.red()), mix(text.green(), base.green()),
+          mix(text.blue(), base.blue())};
+}
+
+}  // namespace
+
+const Shown* shown_as(char16_t unit) {
+  if (kRangeOfUnit[unit] == 0) return nullptr;
+  return &(*shown_units())[unit];
+}
+
+SymbolPainter::SymbolPainter(const QWidget* box) : box_(box) {}
+
+void SymbolPainter::set_cell_width(qreal width) {
+  cell_width_ = width;
+  forget_sizes();
+}
+
+void SymbolPainter::forget_sizes() { sizes_.clear(); }
+
+QFont SymbolPainter::label_font(const QFont& base) const {
+  QFont font = base;
+  if (base.pointSizeF() > 0) {
+    font.setPointSizeF(std::max(1.0, base.pointSizeF() * 0.6));
+  } else {
+    font.setPixelSize(std::max(1, base.pixelSize() * 3 / 5));
+  }
+  return font;
+}
+
+QSizeF SymbolPainter::intrinsicSize(QTextDocument* document, int,
+                                    const QTextFormat& format) {
+  const auto unit =
+      static_cast<char16_t>(format.intProperty(kOriginalUnitProperty));
+  if (const auto found = sizes_.constFind(unit); found != sizes_.cend()) {
+    return *found;
+  }
+  const QFont font = document->defaultFont();
+  const QFontMetricsF metrics(font);
+  const Shown* shown = shown_as(unit);
+  qreal width = metrics.horizontalAdvance(QLatin1Char('0'));
+  if (shown != nullptr) {
+    switch (shown->look) {
+      case Look::picture:
+        width = QFontMetricsF(symbol_font(font)).horizontalAdvance(shown->text);
+        break;
+      case Look::label:
+        width = QFontMetricsF(label_font(font)).horizontalAdvance(shown->text) +
+                4;
+        break;
+      case Look::space:
+        width = std::max<qreal>(3, metrics.horizontalAdvance(shown->text));
+        break;
+    }
+  }
+  // In a fixed-pitch box a symbol takes whole cells, so the columns of the
+  // rows after it stay in line.
+  if (cell_width_ > 0) {
+    width = cell_width_ * std::max<qreal>(1, std::ceil(width / cell_width_ - 0.05));
+  }
+  // As high as the font's ascent and standing on the baseline, so a row with
+  // a symbol is as high as one without.
+  const QSizeF size(width, metrics.ascent());
+  sizes_.insert(unit, size);
+  return size;
+}
+
+void SymbolPainter::drawObject(QPainter* painter, const QRectF& rect,
+                               QTextDocument* document, int,
+                               const QTextFormat& format) {
+  const auto unit =
+      static_cast<char16_t>(format.intProperty(kOriginalUnitProperty));
+  const Shown* shown = shown_as(unit);
+  if (shown == nullptr) return;
+  // Inside a selection the layout hands over the selection's text colour.
+  const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush)
+                            ? format.foreground().color()
+                            : muted(box_->palette());
+  const QFont font = document->defaultFont();
+  const qreal descent = QFontMetricsF(font).descent();
+  const QRectF cell(rect.left(), rect.top(), rect.width(),
+                    rect.height() + descent);
+
+  painter->save();
+  painter->setPen(colour);
+  switch (shown->look) {
+    case Look::picture: {
+      const QFont symbols = symbol_font(font);
+      painter->setFont(symbols);
+      const qreal advance =
+          QFontMetricsF(symbols).horizontalAdvance(shown->text);
+      // The object stands on the baseline, which is its bottom edge.
+      painter->drawText(
+          QPointF(rect.left() + (rect.width() - advance) / 2, rect.bottom()),
+          shown->text);
+      break;
+    }
+    case Look::label: {
+      painter->setFont(label_font(font));
+      const QRectF frame = cell.adjusted(0.5, 1.5, -0.5, -1.5);
+      painter->drawRect(frame);
+      painter->drawText(frame, Qt::AlignCenter, shown->text);
+      break;
+    }
+    case Look::space: {
+      QColor tint = colour;
+      tint.setAlpha(48);
+      const QRectF frame = cell.adjusted(0.5, 1.5, -0.5, -1.5);
+      painter->fillRect(frame, tint);
+      painter->drawRect(frame);
+      break;
+    }
+  }
+  painter->restore();
+}
+
+}  // namespace tavrolin
