@@ -48,6 +48,9 @@ DecodedText decode_utf8_or_latin1(const unsigned char* bytes, std::size_t n) {
 
 }  // namespace
 
+OddHexDigitCount::OddHexDigitCount(std::size_t hex_digits)
+    : CodecError("Hex length must be even."), digits_(hex_digits) {}
+
 std::u16string text_to_utf16be_hex(std::u16string_view text) {
   const auto& kernels = detail::active_kernels();
   const std::size_t bad =
@@ -72,35 +75,43 @@ DecodedText decode_hex(std::u16string_view hex) {
   const std::size_t sample = std::min(hex.size(), std::size_t{16384});
   if (2 * kernels.count_hex_digits(hex.data(), sample) < sample) {
     const std::size_t digits = kernels.count_hex_digits(hex.data(), hex.size());
-    if (digits % 2 != 0) throw CodecError("Hex length must be even.");
+    if (digits % 2 != 0) throw OddHexDigitCount(digits);
     room = (digits + 3) / 4;
   }
   std::u16string text = uninitialized_u16string(room);
   auto* const bytes = reinterpret_cast<unsigned char*>(text.data());
-  const std::size_t digits =
+  const detail::HexScan scan =
       kernels.hex_digits_to_bytes(hex.data(), hex.size(), bytes);
-  if (digits == 0) return {std::u16string(), Encoding::none};
-  if (digits % 2 != 0) throw CodecError("Hex length must be even.");
-  const std::size_t n = digits / 2;
+  if (scan.digits % 2 != 0) throw OddHexDigitCount(scan.digits);
+  // Digits are never surrogates, so every pair the scan met is among the
+  // dropped units and makes one character of two.
+  const std::size_t ignored = hex.size() - scan.digits - scan.surrogate_pairs;
+  const auto counted = [&](DecodedText decoded) {
+    decoded.hex_digits = scan.digits;
+    decoded.ignored = ignored;
+    return decoded;
+  };
+  if (scan.digits == 0) return counted({std::u16string(), Encoding::none});
+  const std::size_t n = scan.digits / 2;
 
   // One 16-bit unit is never read as UTF-16: two bytes are far more often a
   // short UTF-8 or Latin-1 text than a lone character.
-  if (n < 4 || n % 2 != 0) return decode_utf8_or_latin1(bytes, n);
+  if (n < 4 || n % 2 != 0) return counted(decode_utf8_or_latin1(bytes, n));
 
   const std::size_t units = n / 2;
   text.resize(units);
   if (kernels.utf16_from_bytes(bytes, units, true, text.data()))
-    return {fitted(std::move(text)), Encoding::utf16be};
+    return counted({fitted(std::move(text)), Encoding::utf16be});
   // The units now hold the big-endian reading in native order; reading that
   // storage in the opposite byte order gives the little-endian reading of
   // the original bytes.
   constexpr bool little_host = std::endian::native == std::endian::little;
   if (kernels.utf16_from_bytes(bytes, units, little_host, text.data()))
-    return {fitted(std::move(text)), Encoding::utf16le};
+    return counted({fitted(std::move(text)), Encoding::utf16le});
   // Two swaps restored the original bytes on a little-endian host.
   if constexpr (!little_host)
     (void)kernels.utf16_from_bytes(bytes, units, false, text.data());
-  return decode_utf8_or_latin1(bytes, n);
+  return counted(decode_utf8_or_latin1(bytes, n));
 }
 
 std::u16string decode_hex_auto(std::u16string_view hex) {

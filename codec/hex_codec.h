@@ -4,6 +4,7 @@
 // Every function here is pure: no state, callable from any thread.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,12 +16,31 @@ class CodecError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown by decode_hex for an odd number of hex digits; what() is
+// "Hex length must be even.", hex_digits() how many digits there were.
+class OddHexDigitCount : public CodecError {
+ public:
+  explicit OddHexDigitCount(std::size_t hex_digits);
+  [[nodiscard]] std::size_t hex_digits() const noexcept { return digits_; }
+
+ private:
+  std::size_t digits_;
+};
+
 // The decoding step that produced a text. `none`: the hex held no digit.
 enum class Encoding { none, utf16be, utf16le, utf8, latin1 };
 
 struct DecodedText {
   std::u16string text;
   Encoding encoding;
+  // ASCII hex digits read, always even.
+  std::size_t hex_digits = 0;
+  // Characters of the input that are not hex digits and were dropped, in
+  // code points: a surrogate pair counts once, an unpaired surrogate once.
+  std::size_t ignored = 0;
+
+  // Bytes the digits made, which the cascade read.
+  [[nodiscard]] std::size_t bytes() const noexcept { return hex_digits / 2; }
 };
 
 // Encodes `text` (UTF-16 code units) as UTF-16BE and returns its bytes as
@@ -33,8 +53,10 @@ struct DecodedText {
 // dropped; the digits are paired into bytes, which are read as UTF-16BE, then
 // UTF-16LE (both only for 4 or more bytes in an even count), then UTF-8, all
 // strict, and finally ISO-8859-1, which always succeeds. A BOM is kept as
-// a character. No digit gives empty text with Encoding::none.
-// Throws CodecError("Hex length must be even.") for an odd number of digits.
+// a character. No digit gives empty text with Encoding::none. The result
+// also counts the digits and the dropped characters; the counting rides on
+// the one pass over the input.
+// Throws OddHexDigitCount, a CodecError, for an odd number of digits.
 [[nodiscard]] DecodedText decode_hex(std::u16string_view hex);
 
 // decode_hex(hex).text.

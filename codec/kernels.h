@@ -7,6 +7,16 @@
 
 namespace tavrolin::detail {
 
+// What one pass over loosely written hex found.
+struct HexScan {
+  // ASCII hex digits, an odd last one included.
+  std::size_t digits = 0;
+  // Surrogate pairs (a low surrogate right after a high one), all of them
+  // among the units that are not digits, so the caller can count those in
+  // code points.
+  std::size_t surrogate_pairs = 0;
+};
+
 struct Kernels {
   // Writes four uppercase hex digits per unit of in[0, n) to out[0, 4n).
   void (*encode_units)(const char16_t* in, std::size_t n, char16_t* out);
@@ -15,10 +25,11 @@ struct Kernels {
   // Number of ASCII hex digits in in[0, n).
   std::size_t (*count_hex_digits)(const char16_t* in, std::size_t n);
   // Pairs the ASCII hex digits of in[0, n) into bytes, high nibble first,
-  // writes them to out and returns the number of digits. An odd last digit
-  // is left out. out must hold n / 2 bytes, or digits / 2 when known.
-  std::size_t (*hex_digits_to_bytes)(const char16_t* in, std::size_t n,
-                                     unsigned char* out);
+  // writes them to out and returns the digits and surrogate pairs it met.
+  // An odd last digit is left out. out must hold n / 2 bytes, or digits / 2
+  // when known.
+  HexScan (*hex_digits_to_bytes)(const char16_t* in, std::size_t n,
+                                 unsigned char* out);
   // Reads in[0, 2 * units) as UTF-16 in the given byte order into out and
   // returns whether the result is well-formed (every surrogate paired). Every
   // unit is written either way. `in` may be the storage of `out` itself, so
@@ -29,6 +40,17 @@ struct Kernels {
 
 inline bool is_high_surrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
 inline bool is_low_surrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
+
+// Surrogate pairs that end in in[first, last); a pair may start at
+// in[first - 1]. The vector sets use it only on the rare blocks of hex that
+// may hold a surrogate.
+inline std::size_t pairs_ending_in(const char16_t* in, std::size_t first,
+                                   std::size_t last) {
+  std::size_t pairs = 0;
+  for (std::size_t i = first == 0 ? 1 : first; i < last; ++i)
+    pairs += is_low_surrogate(in[i]) && is_high_surrogate(in[i - 1]);
+  return pairs;
+}
 
 // Reads in[0, 2 * units) as UTF-16 in the given byte order into out, one unit
 // at a time, and returns whether it is well-formed; `expect_low` tells

@@ -190,33 +190,43 @@ TAVROLIN_AVX2 unsigned char* pair_staged(unsigned char* stage,
   return out;
 }
 
-TAVROLIN_AVX2 std::size_t hex_digits_to_bytes(const char16_t* in, std::size_t n,
-                                              unsigned char* out) {
+TAVROLIN_AVX2 HexScan hex_digits_to_bytes(const char16_t* in, std::size_t n,
+                                          unsigned char* out) {
   unsigned char* const start = out;
   unsigned char stage[stage_size + 64];
   std::size_t fill = 0;
+  std::size_t pairs = 0;
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     __m256i valid;
-    const __m256i nibbles = classify(narrow(in + i), valid);
+    const __m256i bytes = narrow(in + i);
+    const __m256i nibbles = classify(bytes, valid);
     const unsigned mask = mask_of(valid);
     if (mask == 0xFFFFFFFF) {
       store(stage + fill, nibbles);
       fill += 32;
-    } else if (mask != 0) {
-      compact_into(_mm256_castsi256_si128(nibbles), mask & 0xFFFF, stage, fill);
-      compact_into(_mm256_extracti128_si256(nibbles, 1), mask >> 16, stage,
-                   fill);
+    } else {
+      if (mask != 0) {
+        compact_into(_mm256_castsi256_si128(nibbles), mask & 0xFFFF, stage,
+                     fill);
+        compact_into(_mm256_extracti128_si256(nibbles, 1), mask >> 16, stage,
+                     fill);
+      }
+      // Narrowing saturates a unit from U+8000 up to 0, so only a block that
+      // holds a 0 can end a surrogate pair.
+      if (mask_of(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())) != 0)
+        pairs += pairs_ending_in(in, i, i + 32);
     }
     if (fill >= stage_size) out = pair_staged(stage, fill, out);
   }
+  pairs += pairs_ending_in(in, i, n);
   for (; i < n; ++i) {
     const unsigned char nibble = hex_nibble(in[i]);
     if (nibble != not_a_nibble) stage[fill++] = nibble;
   }
   out = pair_staged(stage, fill, out);
   out = pair_nibbles(stage, fill, out);
-  return 2 * static_cast<std::size_t>(out - start) + fill % 2;
+  return {2 * static_cast<std::size_t>(out - start) + fill % 2, pairs};
 }
 
 template <bool big_endian>

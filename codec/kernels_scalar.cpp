@@ -56,21 +56,25 @@ std::size_t count_hex_digits(const char16_t* in, std::size_t n) {
   return count;
 }
 
-std::size_t hex_digits_to_bytes(const char16_t* in, std::size_t n,
-                                unsigned char* out) {
-  std::size_t digits = 0;
+HexScan hex_digits_to_bytes(const char16_t* in, std::size_t n,
+                            unsigned char* out) {
+  HexScan scan;
   unsigned pending = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char nibble = nibble_of(in[i]);
-    if (nibble == not_hex) continue;
-    if (digits % 2 != 0) {
+    if (nibble == not_hex) {
+      scan.surrogate_pairs += i > 0 && is_low_surrogate(in[i]) &&
+                              is_high_surrogate(in[i - 1]);
+      continue;
+    }
+    if (scan.digits % 2 != 0) {
       *out++ = static_cast<unsigned char>(pending << 4 | nibble);
     } else {
       pending = nibble;
     }
-    ++digits;
+    ++scan.digits;
   }
-  return digits;
+  return scan;
 }
 
 bool utf16_from_bytes(const unsigned char* in, std::size_t units,

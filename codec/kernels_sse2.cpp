@@ -185,60 +185,77 @@ inline void append_chosen_ssse3(__m128i nibbles, unsigned mask,
   fill += compact_table.counts[high];
 }
 
+// Surrogate pairs that end among the 16 units at in[i]. Narrowing saturates
+// a unit from U+8000 up to 0, so only a block whose `bytes` hold a 0 can
+// hold a surrogate; the rest of the blocks, nearly all, cost one compare.
+inline std::size_t block_pairs(const char16_t* in, std::size_t i,
+                               __m128i bytes) {
+  if (mask_of(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())) == 0) return 0;
+  return pairs_ending_in(in, i, i + 16);
+}
+
 // The units from i on, too few for a block, then the staged nibbles.
-std::size_t finish_hex_digits(const char16_t* in, std::size_t i, std::size_t n,
-                              unsigned char* stage, std::size_t fill,
-                              unsigned char* out, const unsigned char* start) {
+HexScan finish_hex_digits(const char16_t* in, std::size_t i, std::size_t n,
+                          unsigned char* stage, std::size_t fill,
+                          unsigned char* out, const unsigned char* start,
+                          std::size_t pairs) {
+  pairs += pairs_ending_in(in, i, n);
   for (; i < n; ++i) {
     const unsigned char nibble = hex_nibble(in[i]);
     if (nibble != not_a_nibble) stage[fill++] = nibble;
   }
   out = pair_staged(stage, fill, out);
   out = pair_nibbles(stage, fill, out);
-  return 2 * static_cast<std::size_t>(out - start) + fill % 2;
+  return {2 * static_cast<std::size_t>(out - start) + fill % 2, pairs};
 }
 
-std::size_t hex_digits_to_bytes(const char16_t* in, std::size_t n,
-                                unsigned char* out) {
+HexScan hex_digits_to_bytes(const char16_t* in, std::size_t n,
+                            unsigned char* out) {
   unsigned char* const start = out;
   alignas(16) unsigned char stage[stage_size + 32];
   std::size_t fill = 0;
+  std::size_t pairs = 0;
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
     __m128i valid;
-    const __m128i nibbles = classify(narrow(in + i), valid);
+    const __m128i bytes = narrow(in + i);
+    const __m128i nibbles = classify(bytes, valid);
     const unsigned mask = mask_of(valid);
     if (mask == 0xFFFF) {
       store(stage + fill, nibbles);
       fill += 16;
     } else {
       append_chosen(nibbles, mask, stage, fill);
+      pairs += block_pairs(in, i, bytes);
     }
     if (fill >= stage_size) out = pair_staged(stage, fill, out);
   }
-  return finish_hex_digits(in, i, n, stage, fill, out, start);
+  return finish_hex_digits(in, i, n, stage, fill, out, start, pairs);
 }
 
 TAVROLIN_TARGET("ssse3")
-std::size_t hex_digits_to_bytes_ssse3(const char16_t* in, std::size_t n,
-                                      unsigned char* out) {
+HexScan hex_digits_to_bytes_ssse3(const char16_t* in, std::size_t n,
+                                  unsigned char* out) {
   unsigned char* const start = out;
   alignas(16) unsigned char stage[stage_size + 32];
   std::size_t fill = 0;
+  std::size_t pairs = 0;
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
     __m128i valid;
-    const __m128i nibbles = classify(narrow(in + i), valid);
+    const __m128i bytes = narrow(in + i);
+    const __m128i nibbles = classify(bytes, valid);
     const unsigned mask = mask_of(valid);
     if (mask == 0xFFFF) {
       store(stage + fill, nibbles);
       fill += 16;
     } else {
       append_chosen_ssse3(nibbles, mask, stage, fill);
+      pairs += block_pairs(in, i, bytes);
     }
     if (fill >= stage_size) out = pair_staged(stage, fill, out);
   }
-  return finish_hex_digits(in, i, n, stage, fill, out, start);
+  return finish_hex_digits(in, i, n, stage, fill, out, start, pairs);
 }
 
 template <bool big_endian>

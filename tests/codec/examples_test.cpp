@@ -1,6 +1,7 @@
 // The documented examples of both conversions, as tables.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "codec/hex_codec.h"
@@ -78,29 +79,74 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{u"EFBBBF4142", u"\uFEFFAB", Encoding::utf8},
         DecodeCase{u"FFFE4100", u"\uFFFE\u4100", Encoding::utf16be}));
 
+struct CountCase {
+  std::u16string hex;
+  std::size_t digits;
+  std::size_t ignored;  // in code points
+};
+
+class DecodeCounts : public testing::TestWithParam<CountCase> {};
+
+TEST_P(DecodeCounts, DigitsBytesAndIgnoredCharacters) {
+  const DecodedText decoded = decode_hex(GetParam().hex);
+  EXPECT_EQ(decoded.hex_digits, GetParam().digits);
+  EXPECT_EQ(decoded.bytes(), GetParam().digits / 2);
+  EXPECT_EQ(decoded.ignored, GetParam().ignored);
+}
+
+// Hex digits with one astral character after each pair of them, long enough
+// that the pairs fall on every block edge of the vector kernels.
+std::u16string digits_between_emoji(std::size_t pairs) {
+  std::u16string hex;
+  for (std::size_t k = 0; k < pairs; ++k) hex += u"4😀1";
+  return hex;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeCounts,
+    testing::Values(
+        CountCase{u"00480069", 8, 0}, CountCase{u"00 48 00 69", 8, 3},
+        CountCase{u"U+0048 U+0069", 8, 5}, CountCase{u"0x41 0x42", 6, 3},
+        CountCase{u"", 0, 0}, CountCase{u" ,\n\tU+ xyz", 0, 10},
+        // Full-width digits and NUL are not hex digits.
+        CountCase{u"\uFF10\uFF11" + u"00"s + std::u16string(1, u'\0'), 2, 3},
+        // A surrogate pair is one character, an unpaired surrogate too.
+        CountCase{u"\U0001F600 0041 \U0001F600", 4, 4},
+        CountCase{u"\xD83D 0041", 4, 2}, CountCase{u"\xDE00\xD83D" u"0041", 4, 2},
+        CountCase{u"\xD83D" u"41" u"\xDE00", 2, 2},
+        CountCase{digits_between_emoji(1000), 2000, 1000},
+        CountCase{digits_between_emoji(1000) + u"\xD83D", 2000, 1001}));
+
 struct BadHexCase {
   std::u16string hex;
+  std::size_t digits;
   const char* why;
 };
 
 class OddDigitCount : public testing::TestWithParam<BadHexCase> {};
 
-TEST_P(OddDigitCount, FailsWithTheOneMessage) {
+TEST_P(OddDigitCount, FailsWithTheOneMessageAndTheCount) {
   try {
     (void)decode_hex(GetParam().hex);
     FAIL() << "no failure for " << GetParam().why;
-  } catch (const CodecError& error) {
+  } catch (const OddHexDigitCount& error) {
     EXPECT_STREQ(error.what(), "Hex length must be even.") << GetParam().why;
+    EXPECT_EQ(error.hex_digits(), GetParam().digits) << GetParam().why;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OddDigitCount,
-    testing::Values(BadHexCase{u"0x0041", "the 0 of 0x stays: five digits"},
-                    BadHexCase{u"ABC", "three digits"},
-                    BadHexCase{u"A", "a single digit"},
-                    BadHexCase{u"0048 006", "a group cut short"},
-                    BadHexCase{u"zz f", "one digit among noise"}));
+    testing::Values(
+        BadHexCase{u"0x0041", 5, "the 0 of 0x stays: five digits"},
+        BadHexCase{u"ABC", 3, "three digits"},
+        BadHexCase{u"A", 1, "a single digit"},
+        BadHexCase{u"0048 006", 7, "a group cut short"},
+        BadHexCase{u"zz f", 1, "one digit among noise, counted first"},
+        BadHexCase{std::u16string(40001, u'0'), 40001,
+                   "mostly digits, counted while paired"},
+        BadHexCase{std::u16string(40000, u' ') + u"123", 3,
+                   "mostly blanks, counted before pairing"}));
 
 struct UnpairedCase {
   std::u16string text;

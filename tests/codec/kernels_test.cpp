@@ -60,15 +60,22 @@ class KernelSetTest : public testing::TestWithParam<KernelSet> {
 
   // Hex digits only, or digits among separators and characters that look
   // like digits: units whose low byte is a digit (U+0130, U+0161, U+FF10),
-  // full-width letters, letters next to a-f and A-F, NUL.
+  // full-width letters, letters next to a-f and A-F, NUL, U+00FF, and
+  // surrogates, paired or not, which the scan counts.
   std::u16string hex_text(bool separators) {
     const std::u16string digits = u"0123456789abcdefABCDEF";
     const std::u16string noise =
         u" \n\t,x+U/:@G`g\u0000\u0130\u0161\uFF10\uFF41\u0241\u8030\u00C1"
-        u"\xD83D\xDE00\u4E2D";
+        u"\u00FF\xD83D\xDE00\u4E2D";
     std::u16string text;
     while (text.size() < max_length + offsets) {
-      text += separators && random() % 4 == 0 ? pick(noise) : pick(digits);
+      if (!separators || random() % 4 != 0) {
+        text += pick(digits);
+      } else if (random() % 4 == 0) {
+        text += u"\U0001F600";
+      } else {
+        text += pick(noise);
+      }
     }
     return text;
   }
@@ -117,8 +124,14 @@ TEST_P(KernelSetTest, HexDigitsMatchScalar) {
         // An odd last digit is left out.
         std::vector<unsigned char> want(max_length / 2 + 8, 0xA5);
         std::vector<unsigned char> got = want;
-        ASSERT_EQ(scalar.hex_digits_to_bytes(hex, n, want.data()), digits);
-        ASSERT_EQ(tested.hex_digits_to_bytes(hex, n, got.data()), digits);
+        const HexScan want_scan =
+            scalar.hex_digits_to_bytes(hex, n, want.data());
+        const HexScan got_scan = tested.hex_digits_to_bytes(hex, n, got.data());
+        ASSERT_EQ(want_scan.digits, digits);
+        ASSERT_EQ(got_scan.digits, digits);
+        ASSERT_EQ(got_scan.surrogate_pairs, want_scan.surrogate_pairs)
+            << "separators " << separators << " offset " << offset
+            << " length " << n;
         ASSERT_EQ(got, want) << "separators " << separators << " offset "
                              << offset << " length " << n;
       }
