@@ -11,8 +11,13 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QSizePolicy>
 #include <QString>
 #include <QStringView>
 #include <QVBoxLayout>
@@ -24,11 +29,56 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <variant>
 
 #include "codec/hex_codec.h"
 
 namespace tavrolin {
 namespace {
+
+const QString kConvertTextLabel =
+    QStringLiteral("Convert Text \u2192 UTF-16BE Hex");
+const QString kConvertHexLabel = QStringLiteral("Convert Hex \u2192 Text");
+
+// The word that names a box on its Copy and Clear buttons.
+QString short_name(status::Box box) {
+  return box == status::Box::text ? QStringLiteral("Text")
+                                  : QStringLiteral("Hex");
+}
+
+constexpr QSize kPreferredSize(880, 560);
+constexpr QSize kMinimumSize(800, 520);
+
+// One line of muted text. Its colour is mixed from the palette each time it
+// is painted, so a change of theme reaches it; text wider than the window
+// ends in "..." rather than widening the window (the full text stays in the
+// tooltip and the accessible name).
+class StatusLabel final : public QLabel {
+ public:
+  explicit StatusLabel(QWidget* parent) : QLabel(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setMinimumHeight(fontMetrics().height());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor back = palette().color(QPalette::Window);
+    // Two thirds of the way from the background to the text colour: quieter
+    // than the labels, still readable on light and dark themes alike.
+    const auto mix = [](int from, int to) {
+      return from + (to - from) * 2 / 3;
+    };
+    painter.setPen(QColor(mix(back.red(), text.red()),
+                          mix(back.green(), text.green()),
+                          mix(back.blue(), text.blue())));
+    const QRect area = contentsRect();
+    painter.drawText(
+        area, Qt::AlignLeft | Qt::AlignVCenter,
+        fontMetrics().elidedText(QLabel::text(), Qt::ElideRight, area.width()));
+  }
+};
 
 // On Windows, QMessageBox answers Ctrl+C by putting its own title and text on
 // the clipboard, which would throw away what Copy Text or Copy Hex has just
@@ -128,10 +178,16 @@ void add_convert_shortcut(TextBox* box, App* app, Action action) {
 
 }  // namespace
 
+QSize initial_window_size(QSize available) {
+  return kPreferredSize.boundedTo(available).expandedTo(kMinimumSize);
+}
+
 App::App(QWidget* parent) : QWidget(parent) {
   setWindowTitle(QStringLiteral("Tavrolin (Offline)"));
-  resize(880, 560);
-  setMinimumSize(800, 520);
+  setMinimumSize(kMinimumSize);
+  const QScreen* shown_on = screen();
+  resize(shown_on != nullptr ? initial_window_size(shown_on->availableSize())
+                             : kPreferredSize);
   build_ui();
 }
 
@@ -195,41 +251,90 @@ void App::build_ui() {
   };
 
   QPushButton* convert_button = nullptr;
-  std::tie(text_box, convert_button) = add_section(
-      QStringLiteral("Text"), QStringLiteral("Text"), "text_box", "btn_row1",
-      QStringLiteral("Convert Text \u2192 UTF-16BE Hex"));
+  std::tie(text_box, convert_button) =
+      add_section(QStringLiteral("Text"), short_name(status::Box::text),
+                  "text_box", "btn_row1", kConvertTextLabel);
   connect(convert_button, &QPushButton::clicked, this, &App::convert_text);
   column->addSpacing(10);
 
-  std::tie(hex_box, convert_button) = add_section(
-      QStringLiteral("UTF-16BE Hex"), QStringLiteral("Hex"), "hex_box",
-      "btn_row2", QStringLiteral("Convert Hex \u2192 Text"));
+  std::tie(hex_box, convert_button) =
+      add_section(QStringLiteral("UTF-16BE Hex"), short_name(status::Box::hex),
+                  "hex_box", "btn_row2", kConvertHexLabel);
   connect(convert_button, &QPushButton::clicked, this, &App::convert_hex);
+  // Hex reads best in even columns; a long line shows as whole rows.
+  hex_box->use_fixed_pitch_rows();
+  column->addSpacing(8);
+
+  status_line = new StatusLabel(frame);
+  status_line->setObjectName(QStringLiteral("status_line"));
+  status_line->setAccessibleName(QStringLiteral("Status"));
+  column->addWidget(status_line);
 
   add_convert_shortcut(text_box, this, &App::convert_text);
   add_convert_shortcut(hex_box, this, &App::convert_hex);
 }
 
+void App::report(const status::Action& action, const QString& button) {
+  const QString text = status::describe(action);
+  status_line->setText(text);
+  status_line->setToolTip(text);
+  status_line->setAccessibleName(text);
+  status_line->setAccessibleDescription(QStringLiteral("After ") + button);
+}
+
 void App::convert_text() {
   const QString text = text_box->content();
-  const std::optional<QString> failure = convert_into(
-      text, hex_box,
-      [](std::u16string_view units) { return text_to_utf16be_hex(units); });
-  if (failure)
+  std::optional<status::Encoded> encoded;
+  const std::optional<QString> failure =
+      convert_into(text, hex_box, [&](std::u16string_view units) {
+        std::u16string hex = text_to_utf16be_hex(units);
+        encoded = status::Encoded{status::count_characters(text),
+                                  static_cast<qsizetype>(hex.size())};
+        return hex;
+      });
+  if (failure) {
+    report(status::Refused{status::Box::hex}, kConvertTextLabel);
     show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);
+    return;
+  }
+  report(*encoded, kConvertTextLabel);
 }
 
 void App::convert_hex() {
   const QString hex = hex_box->content();
-  const std::optional<QString> failure = convert_into(
-      hex, text_box,
-      [](std::u16string_view units) { return decode_hex_auto(units); });
+  std::optional<status::Action> outcome;
+  const std::optional<QString> failure =
+      convert_into(hex, text_box, [&](std::u16string_view units) {
+        try {
+          DecodedText decoded = decode_hex(units);
+          // An x is never a digit, so "0x" is looked for only when some
+          // character was dropped.
+          outcome = status::Decoded{
+              decoded.encoding, decoded.bytes(),
+              status::count_characters(view_of(decoded.text)), decoded.ignored,
+              decoded.ignored > 0 && status::holds_zero_x(hex)};
+          return std::move(decoded.text);
+        } catch (const OddHexDigitCount& odd) {
+          outcome =
+              status::OddDigits{odd.hex_digits(), status::holds_zero_x(hex)};
+          throw;
+        }
+      });
+  // A decoded text that could not be shown is refused like any failure.
+  if (failure &&
+      !(outcome && std::holds_alternative<status::OddDigits>(*outcome)))
+    outcome = status::Refused{status::Box::text};
+  report(*outcome, kConvertHexLabel);
   if (failure)
     show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);
 }
 
 void App::copy(TextBox* box) {
   const QString content = box->content();
+  const status::Box which =
+      box == text_box ? status::Box::text : status::Box::hex;
+  report(status::Copied{which, status::count_characters(content)},
+         QStringLiteral("Copy ") + short_name(which));
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
   clipboard->setText(content);
@@ -240,6 +345,12 @@ void App::copy(TextBox* box) {
 }
 
 // A replacement like a conversion's, so Ctrl+Z brings the text back.
-void App::clear(TextBox* box) { box->set_content({}); }
+void App::clear(TextBox* box) {
+  const status::Box which =
+      box == text_box ? status::Box::text : status::Box::hex;
+  report(status::Cleared{which, status::count_characters(box->content())},
+         QStringLiteral("Clear ") + short_name(which));
+  box->set_content({});
+}
 
 }  // namespace tavrolin

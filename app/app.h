@@ -1,16 +1,26 @@
 // The one main window: a Text box and a Hex box, each with a row of
-// Convert, Copy and Clear buttons.
+// Convert, Copy and Clear buttons, and a status line under them.
 #pragma once
 
+#include <QLabel>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 
+#include "app/status_line.h"
 #include "app/text_box.h"
 
 namespace tavrolin {
 
+// The window's first size on a screen whose free area (without panels) is
+// `available`, in device-independent pixels: 880 x 560 where that fits,
+// else the free area, but never below the minimum of 800 x 520.
+[[nodiscard]] QSize initial_window_size(QSize available);
+
 // The program's window. Its slots read the boxes, hand the content to the
 // conversion core and write the result back or report a failure in a modal
-// box; the window itself holds no state beyond the content of its boxes.
+// box, and say what they did in the status line; the window itself holds no
+// state beyond the content of its boxes and that line.
 class App : public QWidget {
   Q_OBJECT
 
@@ -20,6 +30,8 @@ class App : public QWidget {
   // The Text box (upper) and the Hex box (lower); set once by build_ui.
   TextBox* text_box = nullptr;
   TextBox* hex_box = nullptr;
+  // One line of muted text under the buttons: what the last action did.
+  QLabel* status_line = nullptr;
 
  public slots:
   // Replaces the Hex box with the UTF-16BE hex of the Text box; on a text
@@ -38,6 +50,9 @@ class App : public QWidget {
 
  private:
   void build_ui();
+  // Shows what the button labelled `button` did in the status line, for
+  // the eye and for screen readers.
+  void report(const status::Action& action, const QString& button);
 };
 
 }  // namespace tavrolin

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPushButton>
+#include <QRawFont>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QString>
 #include <QStringView>
@@ -17,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/symbol_font.h"
 #include "app/text_box.h"
 #include "codec/hex_codec.h"
 #include "window_test_support.h"
@@ -88,9 +91,28 @@ class AppTest : public QObject {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
+  void initial_window_size_data() {
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("large screen") << QSize(1920, 1040) << QSize(880, 560);
+    QTest::newRow("exactly the window") << QSize(880, 560) << QSize(880, 560);
+    QTest::newRow("too narrow") << QSize(840, 700) << QSize(840, 560);
+    QTest::newRow("1920x1080 at 200 %, less a panel")
+        << QSize(960, 513) << QSize(880, 520);
+    QTest::newRow("below the minimum") << QSize(640, 480) << QSize(800, 520);
+  }
+
+  void initial_window_size() {
+    QFETCH(QSize, available);
+    QFETCH(QSize, size);
+    QCOMPARE(tavrolin::initial_window_size(available), size);
+  }
+
   void window_geometry() {
     QCOMPARE(app_->windowTitle(), QStringLiteral("Tavrolin (Offline)"));
-    QCOMPARE(app_->size(), QSize(880, 560));
+    // The offscreen screen is 800 x 600, narrower than the window would be.
+    QCOMPARE(app_->size(),
+             tavrolin::initial_window_size(app_->screen()->availableSize()));
     QCOMPARE(app_->minimumSize(), QSize(800, 520));
     app_->resize(300, 200);
     QCOMPARE(app_->size(), QSize(800, 520));
@@ -117,7 +139,7 @@ class AppTest : public QObject {
 
     // Either a widget (label text, object name, or a box) or a fixed gap.
     struct Item {
-      const char* kind;  // "label", "box", "row" or "gap"
+      const char* kind;  // "label", "box", "row", "status" or "gap"
       QString text_or_name;
       int gap = 0;
     };
@@ -135,6 +157,8 @@ class AppTest : public QObject {
         {"box", QStringLiteral("hex_box")},
         {"gap", {}, 10},
         {"row", QStringLiteral("btn_row2")},
+        {"gap", {}, 8},
+        {"status", QStringLiteral("status_line")},
     };
     QCOMPARE(column->count(), static_cast<int>(expected.size()));
     for (int i = 0; i < column->count(); ++i) {
@@ -161,6 +185,13 @@ class AppTest : public QObject {
         QCOMPARE(widget->objectName(), want.text_or_name);
         QCOMPARE(item->alignment(), Qt::Alignment());
         QCOMPARE(column->stretch(i), 1);
+      } else if (kind == "status") {
+        // The full width, so a long sentence is cut at the window's edge.
+        QCOMPARE(widget, app_->status_line);
+        QCOMPARE(widget->objectName(), want.text_or_name);
+        QCOMPARE(item->alignment(), Qt::Alignment());
+        QCOMPARE(column->stretch(i), 0);
+        QVERIFY(app_->status_line->text().isEmpty());
       } else {
         QCOMPARE(widget->objectName(), want.text_or_name);
         QCOMPARE(item->alignment(), Qt::Alignment(Qt::AlignLeft));
@@ -528,6 +559,190 @@ class AppTest : public QObject {
     QCOMPARE(catcher.seen().size(), 0);
     QCOMPARE(app_->text_box->content(), text);
     QCOMPARE(app_->hex_box->content(), hex);
+  }
+
+  // The status line after each kind of action, pressed on the real
+  // buttons: each step of the cascade and why it was taken, the odd count,
+  // dropped characters, a 0x prefix, empty boxes, copy and clear. Counts are
+  // characters in code points, so an emoji counts once.
+  void status_line_data() {
+    QTest::addColumn<QString>("source");  // the box the input goes into
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("box_title");  // of the modal box, if one opens
+    const QString zero_x =
+        u" A 0x prefix is not skipped: its 0 is a hex digit and shifts every "
+        u"digit after it."_s;
+
+    QTest::newRow("text to hex")
+        << u"text"_s << u"Hi\U0001F600"_s << kConvertText
+        << u"3 characters \u2192 16 hex digits."_s << QString();
+    QTest::newRow("text to hex, one character")
+        << u"text"_s << u"A"_s << kConvertText
+        << u"1 character \u2192 4 hex digits."_s << QString();
+    QTest::newRow("text to hex, empty Text box")
+        << u"text"_s << QString() << kConvertText
+        << u"The Text box is empty, so the Hex box is empty too."_s
+        << QString();
+    QTest::newRow("text to hex, lone surrogate")
+        << u"text"_s << u"A"_s + unit(0xD800) << kConvertText
+        << u"Not converted; the Hex box keeps what it had."_s << u"Error"_s;
+
+    QTest::newRow("UTF-16BE")
+        << u"hex"_s << u"00480069"_s << kConvertHex
+        << u"Read as UTF-16BE: 4 bytes \u2192 2 characters."_s << QString();
+    QTest::newRow("UTF-16BE, a pair is one character")
+        << u"hex"_s << u"D83DDE000041"_s << kConvertHex
+        << u"Read as UTF-16BE: 6 bytes \u2192 2 characters."_s << QString();
+    // U+00D8 in UTF-16LE begins with a lone high surrogate in UTF-16BE.
+    QTest::newRow("UTF-16LE")
+        << u"hex"_s << u"D800480065006C006C006F00"_s << kConvertHex
+        << u"Read as UTF-16LE: 12 bytes \u2192 6 characters."_s << QString();
+    QTest::newRow("UTF-8, one UTF-16 unit")
+        << u"hex"_s << u"0041"_s << kConvertHex
+        << u"Read as UTF-8: 2 bytes \u2192 2 characters. A single UTF-16 unit "
+           u"is never read as UTF-16."_s
+        << QString();
+    QTest::newRow("UTF-8, odd byte count")
+        << u"hex"_s << u"48656C6C6F"_s << kConvertHex
+        << u"Read as UTF-8: 5 bytes \u2192 5 characters. An odd number of "
+           u"bytes is never read as UTF-16."_s
+        << QString();
+    QTest::newRow("UTF-8, unpaired surrogates either way round")
+        << u"hex"_s << u"41D88041D880"_s << kConvertHex
+        << u"Read as UTF-8: 6 bytes \u2192 4 characters. The bytes are not "
+           u"well-formed UTF-16."_s
+        << QString();
+    QTest::newRow("ISO-8859-1")
+        << u"hex"_s << u"D8D8D8D8"_s << kConvertHex
+        << u"Read as ISO-8859-1: 4 bytes \u2192 4 characters. Not UTF-8, and "
+           u"the bytes are not well-formed UTF-16."_s
+        << QString();
+    QTest::newRow("ISO-8859-1, one UTF-16 unit")
+        << u"hex"_s << u"00E9"_s << kConvertHex
+        << u"Read as ISO-8859-1: 2 bytes \u2192 2 characters. Not UTF-8, and "
+           u"a single UTF-16 unit is never read as UTF-16."_s
+        << QString();
+    QTest::newRow("ignored characters")
+        << u"hex"_s << u"00 48 00 69 \U0001F600"_s << kConvertHex
+        << u"Read as UTF-16BE: 4 bytes \u2192 2 characters. Ignored 5 "
+           u"characters that are not hex digits."_s
+        << QString();
+    QTest::newRow("one ignored character")
+        << u"hex"_s << u"0048,0069"_s << kConvertHex
+        << u"Read as UTF-16BE: 4 bytes \u2192 2 characters. Ignored 1 "
+           u"character that is not a hex digit."_s
+        << QString();
+    QTest::newRow("0x prefixes, decoded")
+        << u"hex"_s << u"0x41 0x42"_s << kConvertHex
+        << u"Read as UTF-8: 3 bytes \u2192 3 characters. An odd number of "
+           u"bytes is never read as UTF-16. Ignored 3 characters that are "
+           u"not hex digits."_s +
+               zero_x
+        << QString();
+    QTest::newRow("odd digit count")
+        << u"hex"_s << QString(37, u'0') << kConvertHex
+        << u"37 hex digits: the count must be even."_s << u"Error"_s;
+    QTest::newRow("odd digit count from a 0x prefix")
+        << u"hex"_s << u"0x0041"_s << kConvertHex
+        << u"5 hex digits: the count must be even."_s + zero_x << u"Error"_s;
+    QTest::newRow("empty Hex box")
+        << u"hex"_s << QString() << kConvertHex
+        << u"The Hex box is empty, so the Text box is empty too."_s
+        << QString();
+    QTest::newRow("no hex digit")
+        << u"hex"_s << u"xyz, ;"_s << kConvertHex
+        << u"No hex digits, so the Text box is empty. Ignored 6 characters "
+           u"that are not hex digits."_s
+        << QString();
+
+    QTest::newRow("Copy Text")
+        << u"text"_s << u"Hi\U0001F600"_s << u"Copy Text"_s
+        << u"Copied 3 characters from the Text box."_s << u"Copied"_s;
+    QTest::newRow("Copy Hex, empty box")
+        << u"hex"_s << QString() << u"Copy Hex"_s
+        << u"Copied the empty Hex box: the clipboard is empty now."_s
+        << u"Copied"_s;
+    QTest::newRow("Clear Hex")
+        << u"hex"_s << u"0048 0069"_s << u"Clear Hex"_s
+        << u"Cleared 9 characters from the Hex box."_s << QString();
+    QTest::newRow("Clear Text, already empty")
+        << u"text"_s << QString() << u"Clear Text"_s
+        << u"The Text box was already empty."_s << QString();
+  }
+
+  void status_line() {
+    QFETCH(QString, source);
+    QFETCH(QString, input);
+    QFETCH(QString, button);
+    QFETCH(QString, status);
+    QFETCH(QString, box_title);
+    box_named(source)->set_content(input);
+    QLabel* line = app_->status_line;
+    QVERIFY(line != nullptr);
+
+    const auto boxes = click(*app_, button);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), box_title.isEmpty() ? 0 : 1);
+    if (!box_title.isEmpty()) QCOMPARE(boxes->at(0).title, box_title);
+    QCOMPARE(line->text(), status);
+    QCOMPARE(line->accessibleName(), status);
+    QCOMPARE(line->accessibleDescription(), u"After "_s + button);
+    QVERIFY(!line->wordWrap());
+  }
+
+  // A sentence wider than the window is cut at its edge: the window keeps
+  // its width and the line keeps one row.
+  void status_line_stays_one_row() {
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    const QSize window = app_->size();
+    const int row = app_->status_line->height();
+    app_->hex_box->set_content(u"0xD8 "_s.repeated(4));
+    const auto boxes = click(*app_, kConvertHex);
+    QVERIFY(boxes);
+    QVERIFY(app_->status_line->fontMetrics().horizontalAdvance(
+                app_->status_line->text()) > app_->width());
+    QCoreApplication::processEvents();
+    QCOMPARE(app_->size(), window);
+    QCOMPARE(app_->status_line->height(), row);
+    QCOMPARE(app_->status_line->height(),
+             app_->status_line->fontMetrics().height());
+  }
+
+  // The font the boxes draw their symbols in comes from the program's
+  // resources and has a glyph of its own for every symbol of the set; a
+  // character outside the set shows the check can fail.
+  void symbol_font_data() {
+    QTest::addColumn<QFont>("base");
+    QFont point(QStringLiteral("Sans"));
+    point.setPointSize(13);
+    QFont pixel(QStringLiteral("Monospace"));
+    pixel.setPixelSize(20);
+    pixel.setBold(true);
+    QTest::newRow("point size") << point;
+    QTest::newRow("pixel size, bold") << pixel;
+  }
+
+  void symbol_font() {
+    QFETCH(QFont, base);
+    const QString family = symbol_font_family();
+    QCOMPARE(family, u"Tavrolin Symbols"_s);
+    const QFont font = tavrolin::symbol_font(base);
+    QCOMPARE(font.family(), family);
+    QCOMPARE(font.pointSizeF(), base.pointSizeF());
+    QCOMPARE(font.pixelSize(), base.pixelSize());
+    QCOMPARE(font.weight(), base.weight());
+
+    const QRawFont raw = QRawFont::fromFont(font);
+    QVERIFY(raw.isValid());
+    QCOMPARE(raw.familyName(), family);
+    for (const char32_t symbol : kSymbolFontCodePoints) {
+      QVERIFY2(raw.supportsCharacter(symbol),
+               qPrintable(u"U+"_s + QString::number(symbol, 16).toUpper()));
+    }
+    QVERIFY(!raw.supportsCharacter(U'A'));
   }
 
   void accessible_names_data() {
