@@ -17,8 +17,9 @@ inline constexpr auto kSymbolFontCodePoints = [] {
   std::array<char32_t, 0x27 + 9> points{};
   std::size_t k = 0;
   for (char32_t c = 0x2400; c <= 0x2426; ++c) points[k++] = c;
-  for (const char32_t c : {U'\u00B6', U'\u00B7', U'\u2027', U'\u2038', U'\u237D', U'\u25AF',
-                           U'\u25CC', U'\u2B1A', U'\uFFFD'})
+  for (const char32_t c :
+       {U'\u00B6', U'\u00B7', U'\u2027', U'\u2038', U'\u237D', U'\u25AF',
+        U'\u25CC', U'\u2B1A', U'\uFFFD'})
     points[k++] = c;
   return points;
 }();

@@ -63,8 +63,8 @@ HexScan hex_digits_to_bytes(const char16_t* in, std::size_t n,
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char nibble = nibble_of(in[i]);
     if (nibble == not_hex) {
-      scan.surrogate_pairs += i > 0 && is_low_surrogate(in[i]) &&
-                              is_high_surrogate(in[i - 1]);
+      scan.surrogate_pairs +=
+          i > 0 && is_low_surrogate(in[i]) && is_high_surrogate(in[i - 1]);
       continue;
     }
     if (scan.digits % 2 != 0) {

@@ -27,8 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{u"\u00E9", u"00E9"},
                     EncodeCase{u"\u4E2D", u"4E2D"},
                     EncodeCase{u"\U0001F600", u"D83DDE00"},
-                    EncodeCase{u"A\n", u"0041000A"},
-                    EncodeCase{u"", u""},
+                    EncodeCase{u"A\n", u"0041000A"}, EncodeCase{u"", u""},
                     // A BOM in the text is a character like any other.
                     EncodeCase{u"\uFEFFA", u"FEFF0041"},
                     EncodeCase{std::u16string(1, u'\0'), u"0000"},
@@ -98,7 +97,7 @@ TEST_P(DecodeCounts, DigitsBytesAndIgnoredCharacters) {
 // that the pairs fall on every block edge of the vector kernels.
 std::u16string digits_between_emoji(std::size_t pairs) {
   std::u16string hex;
-  for (std::size_t k = 0; k < pairs; ++k) hex += u"4😀1";
+  for (std::size_t k = 0; k < pairs; ++k) hex += u"4\U0001F6001";
   return hex;
 }
 
@@ -112,8 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{u"\uFF10\uFF11" + u"00"s + std::u16string(1, u'\0'), 2, 3},
         // A surrogate pair is one character, an unpaired surrogate too.
         CountCase{u"\U0001F600 0041 \U0001F600", 4, 4},
-        CountCase{u"\xD83D 0041", 4, 2}, CountCase{u"\xDE00\xD83D" u"0041", 4, 2},
-        CountCase{u"\xD83D" u"41" u"\xDE00", 2, 2},
+        CountCase{u"\xD83D 0041", 4, 2},
+        CountCase{u"\xDE00\xD83D"
+                  u"0041",
+                  4, 2},
+        CountCase{u"\xD83D"
+                  u"41"
+                  u"\xDE00",
+                  2, 2},
         CountCase{digits_between_emoji(1000), 2000, 1000},
         CountCase{digits_between_emoji(1000) + u"\xD83D", 2000, 1001}));
 
@@ -137,16 +142,16 @@ TEST_P(OddDigitCount, FailsWithTheOneMessageAndTheCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OddDigitCount,
-    testing::Values(
-        BadHexCase{u"0x0041", 5, "the 0 of 0x stays: five digits"},
-        BadHexCase{u"ABC", 3, "three digits"},
-        BadHexCase{u"A", 1, "a single digit"},
-        BadHexCase{u"0048 006", 7, "a group cut short"},
-        BadHexCase{u"zz f", 1, "one digit among noise, counted first"},
-        BadHexCase{std::u16string(40001, u'0'), 40001,
-                   "mostly digits, counted while paired"},
-        BadHexCase{std::u16string(40000, u' ') + u"123", 3,
-                   "mostly blanks, counted before pairing"}));
+    testing::Values(BadHexCase{u"0x0041", 5, "the 0 of 0x stays: five digits"},
+                    BadHexCase{u"ABC", 3, "three digits"},
+                    BadHexCase{u"A", 1, "a single digit"},
+                    BadHexCase{u"0048 006", 7, "a group cut short"},
+                    BadHexCase{u"zz f", 1,
+                               "one digit among noise, counted first"},
+                    BadHexCase{std::u16string(40001, u'0'), 40001,
+                               "mostly digits, counted while paired"},
+                    BadHexCase{std::u16string(40000, u' ') + u"123", 3,
+                               "mostly blanks, counted before pairing"}));
 
 struct UnpairedCase {
   std::u16string text;
@@ -173,8 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "Text holds an unpaired surrogate U+DE00 at position 0."},
         UnpairedCase{u"\xD83D\xD83D\xDE00",
                      "Text holds an unpaired surrogate U+D83D at position 0."},
-        UnpairedCase{u"\U0001F600\xDC00",
-                     "Text holds an unpaired surrogate U+DC00 at position 2."}));
+        UnpairedCase{
+            u"\U0001F600\xDC00",
+            "Text holds an unpaired surrogate U+DC00 at position 2."}));
 
 }  // namespace
 }  // namespace tavrolin

@@ -130,8 +130,8 @@ TEST_P(KernelSetTest, HexDigitsMatchScalar) {
         ASSERT_EQ(want_scan.digits, digits);
         ASSERT_EQ(got_scan.digits, digits);
         ASSERT_EQ(got_scan.surrogate_pairs, want_scan.surrogate_pairs)
-            << "separators " << separators << " offset " << offset
-            << " length " << n;
+            << "separators " << separators << " offset " << offset << " length "
+            << n;
         ASSERT_EQ(got, want) << "separators " << separators << " offset "
                              << offset << " length " << n;
       }
