@@ -31,6 +31,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/symbol_font.h"
 #include "codec/hex_codec.h"
 
 namespace tavrolin {
@@ -183,6 +184,8 @@ QSize initial_window_size(QSize available) {
 }
 
 App::App(QWidget* parent) : QWidget(parent) {
+  // Loaded once here rather than while the first symbol is laid out.
+  (void)symbol_font_family();
   setWindowTitle(QStringLiteral("Tavrolin (Offline)"));
   setMinimumSize(kMinimumSize);
   const QScreen* shown_on = screen();

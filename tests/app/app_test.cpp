@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QLayoutItem>
+#include <QPalette>
 #include <QPushButton>
 #include <QRawFont>
 #include <QScreen>
@@ -709,6 +712,50 @@ class AppTest : public QObject {
     QCOMPARE(app_->status_line->height(), row);
     QCOMPARE(app_->status_line->height(),
              app_->status_line->fontMetrics().height());
+  }
+
+  // The line is quieter than the text around it yet readable, in a light
+  // and a dark palette alike, and follows a palette change made after it
+  // was first shown.
+  void status_line_colour_data() {
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light") << QColor(0xEF, 0xEF, 0xEF) << QColor(Qt::black);
+    QTest::newRow("dark") << QColor(0x20, 0x20, 0x20)
+                          << QColor(0xF0, 0xF0, 0xF0);
+  }
+
+  void status_line_colour() {
+    QFETCH(QColor, window);
+    QFETCH(QColor, text);
+    app_->text_box->set_content(u"Hi"_s);
+    QVERIFY(click(*app_, kConvertText));
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    (void)app_->status_line->grab();
+
+    QPalette palette = app_->palette();
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    app_->setPalette(palette);
+    const QImage shot = app_->status_line->grab().toImage();
+    // The ink is the pixel farthest from the background.
+    int ink = window.lightness();
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        const int lightness = shot.pixelColor(x, y).lightness();
+        if (qAbs(lightness - window.lightness()) >
+            qAbs(ink - window.lightness()))
+          ink = lightness;
+      }
+    }
+    const int full = qAbs(text.lightness() - window.lightness());
+    const int muted = qAbs(ink - window.lightness());
+    QVERIFY2(muted >= full / 2 && muted < full,
+             qPrintable(QStringLiteral("ink %1, window %2, text %3")
+                            .arg(ink)
+                            .arg(window.lightness())
+                            .arg(text.lightness())));
   }
 
   // The font the boxes draw their symbols in comes from the program's
