@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -142,9 +143,11 @@ QTextDocument* TextBox::make_document() {
   fresh->setDefaultTextOption(current->defaultTextOption());
   fresh->setDocumentMargin(current->documentMargin());
   fresh->setProperty(kChunkUnitsUsed, chunk_units());
-  // A new edit in this document ends whatever could be redone past it.
-  connect(fresh, &QTextDocument::undoCommandAdded, this, [this, fresh] {
-    if (document() == fresh) drop_redo_documents();
+  // A new edit in this document ends whatever could be redone past it. Qt
+  // merges typing into the step before it without a new undo command, so
+  // any change but the box's own replays counts.
+  connect(fresh, &QTextDocument::contentsChange, this, [this, fresh] {
+    if (!replaying_ && document() == fresh) drop_redo_documents();
   });
   return fresh;
 }
@@ -249,6 +252,8 @@ void TextBox::set_content(QStringView text) {
   cursor.endEditBlock();
   fresh->setUndoRedoEnabled(true);
   fresh->setModified(false);
+  // The caret at the start, as after setPlainText, with the view there.
+  setTextCursor(QTextCursor(fresh));
   trim_undo_documents();
 
   if (reserved) setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -361,6 +366,7 @@ void TextBox::recut_chunks() {
     return;
   }
   doc->setProperty(kChunkUnitsUsed, chunk);
+  const QScopedValueRollback replay(replaying_, true);
   doc->setUndoRedoEnabled(false);
   QTextCursor editor(doc);
   editor.beginEditBlock();
@@ -435,6 +441,7 @@ bool TextBox::can_redo() const {
 void TextBox::undo_edit() {
   if (isReadOnly()) return;
   if (document()->isUndoAvailable()) {
+    const QScopedValueRollback replay(replaying_, true);
     undo();
     return;
   }
@@ -448,6 +455,7 @@ void TextBox::undo_edit() {
 void TextBox::redo_edit() {
   if (isReadOnly()) return;
   if (document()->isRedoAvailable()) {
+    const QScopedValueRollback replay(replaying_, true);
     redo();
     return;
   }

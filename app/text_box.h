@@ -138,6 +138,9 @@ class TextBox : public QPlainTextEdit {
   std::vector<KeptDocument> undo_documents_;
   std::vector<KeptDocument> redo_documents_;
   bool fixed_pitch_rows_ = false;
+  // Set while the box itself changes a document in a way that is no new
+  // edit: an undo, a redo, a new cut into chunks.
+  bool replaying_ = false;
   int chunk_units_in_use_ = 0;
 };
 

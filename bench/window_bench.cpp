@@ -2,13 +2,24 @@
 // against the raw cost of showing the same string in a bare QPlainTextEdit
 // of the same size and wrap mode.
 //
+// Then the cost of editing by hand: paste and drop of a long line against a
+// conversion that fills the box with the same text, single keystrokes in a
+// long line against the same keystroke in a short box, and undo of a
+// conversion's replacement.
+//
 // Each measurement runs in a child process of its own, so the peak memory it
 // prints belongs to that measurement alone. Run without arguments for the
-// whole table; the child form is
+// whole table; the child forms are
 //   window_bench --measure <text|hex> <ours|raw> <hex digits>
+//   window_bench --editing <hex digits>
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTextCursor>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QString>
@@ -22,6 +33,8 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <algorithm>
+#include <functional>
 
 #include "app/app.h"
 #include "app/text_box.h"
@@ -189,11 +202,176 @@ Result run_measurement(const char* self, const char* direction,
   return result;
 }
 
+// Resident memory now, in MB.
+double resident_megabytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  if (fields.size() < 2) return 0;
+  return fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0);
+}
+
+// The least UI-thread time of `runs` runs of `action` until `box` is
+// painted; `prepare` runs before each, untimed.
+double least_seconds(QPlainTextEdit* box, int runs,
+                     const std::function<void()>& prepare,
+                     const std::function<void()>& action) {
+  double least = 1e9;
+  for (int run = 0; run < runs; ++run) {
+    prepare();
+    settle(box);
+    const double start = thread_seconds();
+    action();
+    settle(box);
+    least = std::min(least, thread_seconds() - start);
+  }
+  return least;
+}
+
+void place_cursor(QPlainTextEdit* box, double fraction) {
+  QTextCursor cursor = box->textCursor();
+  const int end = box->document()->characterCount() - 1;
+  cursor.setPosition(static_cast<int>(end * fraction));
+  box->setTextCursor(cursor);
+}
+
+// Prints one line per figure: name, ours (s), baseline (s).
+int run_editing(long long digits) {
+  tavrolin::App app;
+  app.show();
+  if (!QTest::qWaitForWindowExposed(&app)) return 2;
+  const QString text = sample_text(digits / 4);
+  const QString hex = to_qstring(tavrolin::text_to_utf16be_hex(view(text)));
+  tavrolin::TextBox* hex_box = app.hex_box;
+  tavrolin::TextBox* text_box = app.text_box;
+  app.text_box->set_content(text);
+  settle(text_box);
+
+  // Baseline: a conversion that fills the Hex box with the same text.
+  const double convert = least_seconds(
+      hex_box, 2, [&] { hex_box->set_content({}); }, [&] { app.convert_text(); });
+  hex_box->setFocus();
+  QGuiApplication::clipboard()->setText(hex);
+  const double paste = least_seconds(
+      hex_box, 2, [&] { hex_box->set_content({}); },
+      [&] { QTest::keyClick(hex_box, Qt::Key_V, Qt::ControlModifier); });
+  std::printf("paste %.4f %.4f\n", paste, convert);
+  const double drop = least_seconds(
+      hex_box, 2, [&] { hex_box->set_content({}); },
+      [&] {
+        QMimeData mime;
+        mime.setText(hex);
+        const QPoint at(5, 5);
+        QDropEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(hex_box->viewport(), &event);
+      });
+  std::printf("drop %.4f %.4f\n", drop, convert);
+
+  // Keystrokes in the long line of each box against the same in a short
+  // box of the same kind.
+  app.convert_text();
+  app.convert_hex();
+  tavrolin::TextBox short_hex;
+  short_hex.use_fixed_pitch_rows();
+  tavrolin::TextBox short_text;
+  for (tavrolin::TextBox* box : {&short_hex, &short_text}) {
+    box->resize(hex_box->size());
+    box->show();
+    if (!QTest::qWaitForWindowExposed(box)) return 2;
+  }
+  short_hex.set_content(hex.left(64));
+  short_text.set_content(text.left(16));
+  const struct {
+    const char* name;
+    Qt::Key key;
+  } keys[] = {{"insert", Qt::Key_A}, {"delete", Qt::Key_Delete},
+              {"backspace", Qt::Key_Backspace}};
+  for (const auto& [box, short_box, name] :
+       {std::tuple{hex_box, &short_hex, "hex"},
+        std::tuple{text_box, &short_text, "text"}}) {
+    for (const auto& [where, fraction] :
+         {std::pair{"start", 0.0}, std::pair{"middle", 0.5},
+          std::pair{"end", 1.0}}) {
+      for (const auto& key : keys) {
+        const double fraction_here =
+            key.key == Qt::Key_Backspace && fraction == 0.0 ? 0.0001
+            : key.key == Qt::Key_Delete && fraction == 1.0  ? 0.9999
+                                                            : fraction;
+        const auto press = [&](tavrolin::TextBox* target) {
+          return least_seconds(
+              target, 5, [&] { place_cursor(target, fraction_here); },
+              [&] {
+                if (key.key == Qt::Key_A) {
+                  QTest::keyClick(target, Qt::Key_A);
+                } else {
+                  QTest::keyClick(target, key.key);
+                }
+              });
+        };
+        const double ours = press(box);
+        const double baseline = press(short_box);
+        std::printf("key_%s_%s_%s %.6f %.6f\n", name, where, key.name, ours,
+                    baseline);
+      }
+    }
+  }
+
+  // Undo of a conversion's replacement, and what keeping it costs.
+  app.convert_text();
+  settle(hex_box);
+  const double before = resident_megabytes();
+  app.convert_text();
+  settle(hex_box);
+  const double kept = resident_megabytes() - before;
+  hex_box->setFocus();
+  const double start = thread_seconds();
+  QTest::keyClick(hex_box, Qt::Key_Z, Qt::ControlModifier);
+  settle(hex_box);
+  const double undo = thread_seconds() - start;
+  std::printf("undo %.4f %.1f\n", undo, kept);
+  return 0;
+}
+
+// Runs the editing child for `digits` and prints its figures.
+void print_editing(const char* self, long long digits) {
+  const std::string command =
+      std::string("'") + self + "' --editing " + std::to_string(digits);
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return;
+  char name[64];
+  double ours = 0;
+  double baseline = 0;
+  while (std::fscanf(pipe, "%63s %lf %lf", name, &ours, &baseline) == 3) {
+    if (std::strcmp(name, "undo") == 0) {
+      std::printf("%-28s %10lld | %8.2f ms | replaced document kept: %.0f MB\n",
+                  name, digits, ours * 1e3, baseline);
+    } else {
+      std::printf("%-28s %10lld | %8.2f ms %8.2f ms %6.2fx\n", name, digits,
+                  ours * 1e3, baseline * 1e3, ours / baseline);
+    }
+  }
+  if (pclose(pipe) != 0) std::printf("%-28s %10lld | failed\n", "editing", digits);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--measure") == 0) {
     return run_child(argc, argv);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--editing") == 0) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    return run_editing(std::atoll(argv[2]));
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--editing-only") == 0) {
+    for (const long long digits : {4'000'000LL, 16'000'000LL}) {
+      print_editing(argv[0], digits);
+    }
+    return 0;
   }
   std::printf(
       "From the convert slot until the target box is laid out and painted,\n"
@@ -229,6 +407,15 @@ int main(int argc, char** argv) {
                     ours.times.again / ours_at_4m);
       }
     }
+  }
+  std::printf(
+      "\nEditing by hand, UI-thread CPU until painted. paste/drop: ours is\n"
+      "the paste into the empty Hex box, the baseline a conversion filling it\n"
+      "with the same text. key_<box>_<where>_<key>: the least of 5 presses\n"
+      "in the long line against the same press in a short box. undo: Ctrl+Z\n"
+      "of a conversion's replacement.\n\n");
+  for (const long long digits : {4'000'000LL, 16'000'000LL}) {
+    print_editing(argv[0], digits);
   }
   return 0;
 }

@@ -1,0 +1,645 @@
+// The boxes under a user's hands: real key, mouse, clipboard and drop events
+// on the window, checked against a plain model of each box's content.
+//
+// The random walk runs a fixed set of seeds by default. By hand:
+//   TAVROLIN_MODEL_SEED=123 TAVROLIN_MODEL_STEPS=5000 text_box_editing_tests
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "codec/hex_codec.h"
+#include "window_test_support.h"
+
+using tavrolin::App;
+using tavrolin::TextBox;
+
+namespace {
+
+QString units(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()),
+                 static_cast<qsizetype>(text.size()));
+}
+
+template <std::size_t N>
+QString units(const char16_t (&literal)[N]) {
+  return units(std::u16string_view(literal, N - 1));
+}
+
+std::u16string_view view(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()),
+          static_cast<std::size_t>(text.size())};
+}
+
+// Sends `text` as key presses that carry it; a surrogate pair goes in one
+// press, as a keyboard or input method sends it.
+void type_text(QWidget* widget, const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype length =
+        text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString piece = text.mid(i, length);
+    i += length - 1;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, piece);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
+                      piece);
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+// Presses the keys of `script`, blank-separated in QKeySequence's portable
+// form ("Ctrl+Shift+End"), "Right*3" for three presses, and "'text'" for
+// typed text.
+void press_keys(QWidget* widget, const QString& script) {
+  for (const QString& token : script.split(u' ', Qt::SkipEmptyParts)) {
+    if (token.startsWith(u'\'')) {
+      type_text(widget, token.mid(1, token.size() - 2));
+      continue;
+    }
+    const qsizetype star = token.indexOf(u'*');
+    const int times = star < 0 ? 1 : token.mid(star + 1).toInt();
+    const QKeySequence keys(star < 0 ? token : token.left(star));
+    QVERIFY2(keys.count() == 1, qPrintable(token));
+    for (int i = 0; i < times; ++i) {
+      QTest::keyClick(widget, keys[0].key(), keys[0].keyboardModifiers());
+    }
+  }
+}
+
+QString repeated(const QString& piece, int times) { return piece.repeated(times); }
+
+// Content offset of document position `position`: what the box reads
+// before it.
+qsizetype offset_of(const TextBox& box, int position) {
+  return box.content_between(0, position).size();
+}
+
+}  // namespace
+
+class TextBoxEditingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    box_ = std::make_unique<TextBox>();
+    box_->resize(400, 200);
+    box_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
+  }
+  void cleanup() {
+    box_.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+  }
+
+  void keys_keep_every_unit_data();
+  void keys_keep_every_unit();
+  void paste_keeps_every_unit_data();
+  void paste_keeps_every_unit();
+  void drop_keeps_every_unit();
+  void replacement_and_clear_undo_in_one_step();
+  void hex_box_rows_are_whole();
+  void random_editing_matches_model();
+
+ private:
+  std::unique_ptr<TextBox> box_;
+};
+
+void TextBoxEditingTest::keys_keep_every_unit_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("keys");
+  QTest::addColumn<QString>("want");
+  const QString w1500 = repeated(QStringLiteral("w"), 1500);
+  const QString a500 = repeated(QStringLiteral("A"), 500);
+  const QString long_a = repeated(QStringLiteral("a"), 65537);
+  // Cutting the tail of a line taller than the box and pasting it back
+  // scrolled to the caret before the layout knew of the text, and crashed.
+  QTest::newRow("paste into a tall line") << w1500
+      << "Ctrl+End Left Shift+Left Shift+Left Ctrl+X Ctrl+V" << w1500;
+  QTest::newRow("paste four into a tall line") << a500
+      << "Ctrl+End Left*4 Shift+Left*4 Ctrl+X Ctrl+V" << a500;
+  QTest::newRow("paste hex into a tall line")
+      << repeated(QStringLiteral("0123456789ABCDEF"), 125)
+      << "Ctrl+End Left Shift+Left Shift+Left Ctrl+X Ctrl+V"
+      << repeated(QStringLiteral("0123456789ABCDEF"), 125);
+  // Deleting from a line start across chunks kept a chunk mark where a
+  // real line break stood.
+  QTest::newRow("delete long second line") << QStringLiteral("x\n") + long_a
+      << "Ctrl+Home Down Home Ctrl+Shift+End Delete" << "x\n";
+  QTest::newRow("type over long second line") << QStringLiteral("x\n") + long_a
+      << "Ctrl+Home Down Home Ctrl+Shift+End 'q'" << "x\nq";
+  // ... and a real line break deleted with a chunk came back.
+  QTest::newRow("delete from a chunk start") << long_a + QStringLiteral("\ny")
+      << "Ctrl+Home Ctrl+Right Right Ctrl+Shift+End Delete"
+      << long_a.left(TextBox::kChunkUnits + 1);
+  QTest::newRow("backspace joins lines across a chunk")
+      << long_a + QStringLiteral("\ny") << "Ctrl+End Left Backspace" << long_a + QStringLiteral("y");
+  // Typed characters equal to a symbol stay what was typed.
+  QTest::newRow("after CR at end") << units(u"a\r") << "Ctrl+End End '\u240D'"
+                                   << units(u"a\r\u240D");
+  QTest::newRow("before CR at start") << units(u"\rb")
+      << "Ctrl+Home Home '\u240D'" << units(u"\u240D\rb");
+  QTest::newRow("over a selected CR") << units(u"a\rb")
+      << "Ctrl+Home Right Shift+Right '\u240D'" << units(u"a\u240Db");
+  QTest::newRow("pilcrow after U+2029") << units(u"p\u2029")
+      << "Ctrl+End '\u00B6'" << units(u"p\u2029\u00B6");
+  QTest::newRow("U+FFFD after U+FDD0") << units(u"x\uFDD0")
+      << "Ctrl+End End '\uFFFD'" << units(u"x\uFDD0\uFFFD");
+  QTest::newRow("U+FFFC typed") << units(u"x\r")
+      << "Ctrl+End '\uFFFC'" << units(u"x\r\uFFFC");
+  QTest::newRow("cut backward and paste back") << units(u"a\r\u240Dx")
+      << "Ctrl+Home Right*3 Shift+Left Ctrl+X Ctrl+V" << units(u"a\r\u240Dx");
+  QTest::newRow("Enter after a symbol") << units(u"a\r")
+      << "Ctrl+End Return 'b'" << units(u"a\r\nb");
+  QTest::newRow("Shift+Enter is a line break") << QStringLiteral("ab")
+      << "Ctrl+Home Right Shift+Return" << QStringLiteral("a\nb");
+  QTest::newRow("tab is text") << QStringLiteral("ab")
+      << "Ctrl+Home Right Tab" << QStringLiteral("a\tb");
+}
+
+void TextBoxEditingTest::keys_keep_every_unit() {
+  QFETCH(QString, start);
+  QFETCH(QString, keys);
+  QFETCH(QString, want);
+  box_->set_content(start);
+  press_keys(box_.get(), keys);
+  QApplication::processEvents();
+  QCOMPARE(box_->content(), want);
+}
+
+void TextBoxEditingTest::paste_keeps_every_unit_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("pasted");
+  QTest::newRow("AT command") << QString() << units(u"AT\r\n");
+  QTest::newRow("every break") << QStringLiteral("[]")
+      << units(u"a\rb\r\nc\u2029d\uFDD0e\uFDD1f\u2028\0");
+  QTest::newRow("long line with symbols")
+      << QStringLiteral("<>")
+      << repeated(units(u"0041\r000D"), 9000);
+  QTest::newRow("lone surrogates") << QStringLiteral("ab")
+      << units(u"\xD800x\xDC00");
+}
+
+void TextBoxEditingTest::paste_keeps_every_unit() {
+  QFETCH(QString, start);
+  QFETCH(QString, pasted);
+  box_->set_content(start);
+  QTextCursor cursor = box_->textCursor();
+  cursor.setPosition(static_cast<int>(start.size() / 2));
+  box_->setTextCursor(cursor);
+  QGuiApplication::clipboard()->setText(pasted);
+  QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
+  QString want = start;
+  want.insert(start.size() / 2, pasted);
+  QCOMPARE(box_->content(), want);
+
+  // Cut out and pasted back in place, nothing changes.
+  cursor = box_->textCursor();
+  cursor.setPosition(0);
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  box_->setTextCursor(cursor);
+  QTest::keyClick(box_.get(), Qt::Key_X, Qt::ControlModifier);
+  QCOMPARE(box_->content(), QString());
+  QCOMPARE(QGuiApplication::clipboard()->text(), want);
+  QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(box_->content(), want);
+
+  // One undo step each.
+  QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(box_->content(), QString());
+  QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(box_->content(), want);
+}
+
+void TextBoxEditingTest::drop_keeps_every_unit() {
+  const QString start = repeated(QStringLiteral("w"), 3000);
+  box_->set_content(start);
+  QMimeData mime;
+  const QString dropped = units(u"\r\n\0\u2029x");
+  mime.setText(dropped);
+  QWidget* viewport = box_->viewport();
+  const QPoint at(viewport->width() / 2, viewport->height() / 2);
+  const int position = box_->cursorForPosition(at).position();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+  QApplication::processEvents();
+  QString want = start;
+  want.insert(position, dropped);
+  QCOMPARE(box_->content(), want);
+}
+
+void TextBoxEditingTest::replacement_and_clear_undo_in_one_step() {
+  App app;
+  app.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&app));
+  TextBox* text = app.text_box;
+  text->setFocus();
+  type_text(text, QStringLiteral("typed"));
+  text->set_content(units(u"first\r"));
+  type_text(text, QStringLiteral("!"));
+  text->set_content(units(u"second\0"));
+  QVERIFY(tavrolin::testing::click(app, QStringLiteral("Clear Text")).has_value());
+  QCOMPARE(text->content(), QString());
+
+  const auto key = [&](const char* keys) { press_keys(text, QString::fromLatin1(keys)); };
+  key("Ctrl+Z");
+  QCOMPARE(text->content(), units(u"second\0"));
+  key("Ctrl+Z");
+  QCOMPARE(text->content(), units(u"!first\r"));
+  key("Ctrl+Z");
+  QCOMPARE(text->content(), units(u"first\r"));
+  key("Ctrl+Z");
+  QCOMPARE(text->content(), QStringLiteral("typed"));
+  key("Ctrl+Y");
+  QCOMPARE(text->content(), units(u"first\r"));
+  key("Ctrl+Shift+Z");
+  QCOMPARE(text->content(), units(u"!first\r"));
+  // A new edit ends what could be redone, also one Qt merges into the step
+  // before it.
+  type_text(text, QStringLiteral("?"));
+  key("Ctrl+Y");
+  QCOMPARE(text->content(), units(u"!?first\r"));
+  QVERIFY(!text->can_redo());
+}
+
+void TextBoxEditingTest::hex_box_rows_are_whole() {
+  box_->use_fixed_pitch_rows();
+  const QString hex = repeated(QStringLiteral("0041"), 60000);
+  for (const int width : {400, 533, 701}) {
+    box_->resize(width, 200);
+    box_->set_content(hex);
+    QApplication::processEvents();
+    QCOMPARE(box_->content(), hex);
+    // Every row in view holds as many digits as the first, across chunks.
+    int columns = -1;
+    const QTextDocument* doc = box_->document();
+    QVERIFY(doc->blockCount() > 1);
+    for (QTextBlock block = doc->begin(); block.isValid() && block.blockNumber() < 3;
+         block = block.next()) {
+      QTextLayout* layout = block.layout();
+      if (layout->lineCount() == 0) {
+        // Not in view yet: lay it out the way the box would.
+        box_->setTextCursor(QTextCursor(block));
+        box_->ensureCursorVisible();
+        QApplication::processEvents();
+      }
+      for (int row = 0; row + 1 < layout->lineCount(); ++row) {
+        if (columns < 0) columns = layout->lineAt(row).textLength();
+        QCOMPARE(layout->lineAt(row).textLength(), columns);
+      }
+      if (block.next().isValid()) {
+        QCOMPARE(layout->lineAt(layout->lineCount() - 1).textLength(), columns);
+      }
+    }
+    QVERIFY(columns > 10);
+  }
+}
+
+namespace {
+
+// The plain model of one box: its content, and the contents it held before
+// and after, for undo and redo.
+struct BoxModel {
+  QString content;
+  QList<QString> past;
+  QList<QString> future;
+
+  void change_to(const QString& next) {
+    if (next == content) return;
+    past.append(content);
+    future.clear();
+    content = next;
+  }
+};
+
+// The seeds and steps of the walk: by hand from the environment, in CI a
+// fixed set bounded to about a minute under the sanitizers.
+struct Walk {
+  QList<quint32> seeds;
+  int steps;
+};
+
+Walk walk_from_environment() {
+  bool ok = false;
+  const quint32 seed = qEnvironmentVariable("TAVROLIN_MODEL_SEED").toUInt(&ok);
+  const int steps = qEnvironmentVariableIntValue("TAVROLIN_MODEL_STEPS");
+  if (ok) return {{seed}, steps > 0 ? steps : 2000};
+  return {{1, 2, 3, 4, 5, 6, 7, 8}, steps > 0 ? steps : 250};
+}
+
+}  // namespace
+
+void TextBoxEditingTest::random_editing_matches_model() {
+  box_.reset();
+  const Walk walk = walk_from_environment();
+  for (const quint32 seed : walk.seeds) {
+    QRandomGenerator random(seed);
+    App app;
+    app.resize(880, 560);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    const tavrolin::testing::ModalBoxCatcher catcher;
+    BoxModel text_model;
+    BoxModel hex_model;
+    QString clipboard_model;
+    QGuiApplication::clipboard()->clear();
+
+    const QList<QString> pieces = {
+        QStringLiteral("a"), QStringLiteral("Z9"), units(u"\r"),
+        units(u"\r\n"), QStringLiteral("\n"), units(u"\0"),
+        units(u"\u2029"), units(u"\u2028"), units(u"\uFDD0"),
+        units(u"\u240D"), units(u"\u00B6"), units(u"\uFFFD"),
+        units(u"\uFFFC"), units(u"\U0001F600"), units(u"\xD83D"),
+        units(u"\u00A0"), units(u"\u200B"), units(u"\u202E"),
+        units(u"e\u0301"), units(u"\u4E2D"), QStringLiteral("\t"),
+        QStringLiteral("00480069")};
+    const auto random_text = [&](int max_pieces) {
+      QString text;
+      const int count = static_cast<int>(random.bounded(max_pieces + 1));
+      for (int i = 0; i < count; ++i) {
+        text += pieces[static_cast<int>(random.bounded(pieces.size()))];
+      }
+      return text;
+    };
+    const auto long_text = [&] {
+      QString line = repeated(QStringLiteral("0041"),
+                              static_cast<int>(random.bounded(3000, 12000)));
+      for (int i = 0; i < 8; ++i) {
+        line.insert(random.bounded(line.size() + 1), random_text(2));
+      }
+      return line;
+    };
+
+    // Each box starts from a fill: short, or a line of several chunks.
+    text_model.change_to(random.bounded(2) ? long_text() : random_text(20));
+    hex_model.change_to(random.bounded(2) ? long_text() : random_text(20));
+    app.text_box->set_content(text_model.content);
+    app.hex_box->set_content(hex_model.content);
+
+    for (int step = 0; step < walk.steps; ++step) {
+      const bool on_text = random.bounded(2) == 0;
+      TextBox* box = on_text ? app.text_box : app.hex_box;
+      BoxModel& model = on_text ? text_model : hex_model;
+      box->setFocus();
+      const QTextCursor cursor = box->textCursor();
+      const qsizetype from = offset_of(*box, cursor.selectionStart());
+      const qsizetype to = offset_of(*box, cursor.selectionEnd());
+      const auto replace_selection = [&](const QString& with) {
+        QString next = model.content;
+        next.replace(from, to - from, with);
+        model.change_to(next);
+      };
+      QString what;
+      const auto op = random.bounded(100);
+      if (op < 30) {
+        static const char* const moves[] = {
+            "Left", "Right", "Up", "Down", "Home", "End", "Ctrl+Left",
+            "Ctrl+Right", "Ctrl+Home", "Ctrl+End", "PgUp", "PgDown"};
+        const QString key = QString::fromLatin1(
+            moves[random.bounded(static_cast<int>(std::size(moves)))]);
+        const bool select = random.bounded(2) == 0;
+        what = (select ? QStringLiteral("Shift+") : QString()) + key + u'*' +
+               QString::number(random.bounded(1, 5));
+        press_keys(box, what);
+      } else if (op < 36) {
+        const QWidget* viewport = box->viewport();
+        const QPoint at(random.bounded(viewport->width()),
+                        random.bounded(viewport->height()));
+        const bool shift = random.bounded(3) == 0;
+        what = QStringLiteral("click %1,%2%3").arg(at.x()).arg(at.y()).arg(
+            shift ? QStringLiteral(" with Shift") : QString());
+        QTest::mouseClick(box->viewport(), Qt::LeftButton,
+                          shift ? Qt::ShiftModifier : Qt::NoModifier, at);
+      } else if (op < 50) {
+        const QString typed = random_text(3);
+        what = QStringLiteral("type %1 units").arg(typed.size());
+        // Keys carry only what a keyboard can: no controls, no separators,
+        // no lone surrogate.
+        QString keyed;
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+          const char16_t unit = typed[i].unicode();
+          const bool pair = typed[i].isHighSurrogate() && i + 1 < typed.size() &&
+                            typed[i + 1].isLowSurrogate();
+          if (pair) {
+            keyed += typed.mid(i++, 2);
+          } else if (unit >= 0x20 && unit != 0x2028 && unit != 0x2029 &&
+                     unit != 0xFDD0 && !typed[i].isSurrogate()) {
+            keyed += typed[i];
+          }
+        }
+        if (keyed.isEmpty()) continue;
+        type_text(box, keyed);
+        // Typing replaces the selection, then each key adds its text.
+        replace_selection(keyed);
+      } else if (op < 54) {
+        what = random.bounded(2) ? QStringLiteral("Return")
+                                 : QStringLiteral("Shift+Return");
+        press_keys(box, what);
+        replace_selection(QStringLiteral("\n"));
+      } else if (op < 64) {
+        static const char* const deletes[] = {"Delete", "Backspace",
+                                              "Ctrl+Delete", "Ctrl+Backspace"};
+        what = QString::fromLatin1(deletes[random.bounded(4)]);
+        if (from != to) {
+          press_keys(box, what);
+          replace_selection({});
+        } else {
+          // Without a selection a key removes what lies between the caret
+          // and the next stop of its kind in the document, a chunk break
+          // being no stop.
+          QTextCursor probe = box->textCursor();
+          const bool forward = what.endsWith(QStringLiteral("Delete"));
+          const bool word = what.startsWith(QStringLiteral("Ctrl"));
+          const auto step_once = [&] {
+            const int before = probe.position();
+            if (word) {
+              probe.movePosition(forward ? QTextCursor::NextWord
+                                         : QTextCursor::PreviousWord,
+                                 QTextCursor::KeepAnchor);
+            } else if (forward) {
+              probe.movePosition(QTextCursor::NextCharacter,
+                                 QTextCursor::KeepAnchor);
+            } else {
+              // Backspace takes one code point.
+              probe.setPosition(before - 1, QTextCursor::KeepAnchor);
+              if (before >= 2 &&
+                  box->document()->characterAt(before - 1).isLowSurrogate() &&
+                  box->document()->characterAt(before - 2).isHighSurrogate()) {
+                probe.setPosition(before - 2, QTextCursor::KeepAnchor);
+              }
+            }
+            return probe.position() != before;
+          };
+          if (probe.position() > 0 || forward) step_once();
+          qsizetype a = offset_of(*box, probe.selectionStart());
+          qsizetype b = offset_of(*box, probe.selectionEnd());
+          if (a == b && !word && probe.position() != cursor.position()) {
+            // Only a chunk break was in the way: the key acts beyond it.
+            step_once();
+            a = offset_of(*box, probe.selectionStart());
+            b = offset_of(*box, probe.selectionEnd());
+          }
+          press_keys(box, what);
+          QString next = model.content;
+          next.remove(a, b - a);
+          model.change_to(next);
+        }
+      } else if (op < 68) {
+        what = QStringLiteral("Ctrl+C");
+        press_keys(box, what);
+        if (from != to) clipboard_model = model.content.mid(from, to - from);
+      } else if (op < 72) {
+        what = QStringLiteral("Ctrl+X");
+        press_keys(box, what);
+        if (from != to) {
+          clipboard_model = model.content.mid(from, to - from);
+          replace_selection({});
+        }
+      } else if (op < 78) {
+        if (random.bounded(3) == 0) {
+          // Text copied in another program.
+          clipboard_model = random_text(6);
+          QGuiApplication::clipboard()->setText(clipboard_model);
+        }
+        what = QStringLiteral("Ctrl+V");
+        press_keys(box, what);
+        if (!clipboard_model.isEmpty()) replace_selection(clipboard_model);
+      } else if (op < 81) {
+        QMimeData mime;
+        const QString dropped = random_text(4);
+        if (dropped.isEmpty()) continue;
+        mime.setText(dropped);
+        QWidget* viewport = box->viewport();
+        const QPoint at(random.bounded(viewport->width()),
+                        random.bounded(viewport->height()));
+        what = QStringLiteral("drop %1 units").arg(dropped.size());
+        const qsizetype drop_at =
+            offset_of(*box, box->cursorForPosition(at).position());
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QString next = model.content;
+        next.insert(drop_at, dropped);
+        model.change_to(next);
+      } else if (op < 88) {
+        what = QStringLiteral("Ctrl+Z");
+        press_keys(box, what);
+        // Typing merges into one step, so undo may go back more than one
+        // change, but only to a content the box held.
+        const QString now = box->content();
+        const qsizetype back = model.past.lastIndexOf(now);
+        if (now != model.content) {
+          QVERIFY2(back >= 0,
+                   qPrintable(QStringLiteral("seed %1 step %2: undo gave %3, "
+                                             "a content never held; was %4")
+                                  .arg(seed)
+                                  .arg(step)
+                                  .arg(QString::fromLatin1(now.toUtf8().toHex(' ').left(300)),
+                                       QString::fromLatin1(model.content.toUtf8().toHex(' ').left(300)))));
+          model.future.prepend(model.content);
+          while (model.past.size() > back + 1) {
+            model.future.prepend(model.past.takeLast());
+          }
+          model.content = model.past.takeLast();
+        }
+      } else if (op < 92) {
+        what = random.bounded(2) ? QStringLiteral("Ctrl+Y")
+                                 : QStringLiteral("Ctrl+Shift+Z");
+        press_keys(box, what);
+        const QString now = box->content();
+        if (now != model.content) {
+          const qsizetype ahead = model.future.indexOf(now);
+          QVERIFY2(ahead >= 0, qPrintable(QStringLiteral("seed %1 step %2: redo "
+                                                         "gave a content never held")
+                                              .arg(seed)
+                                              .arg(step)));
+          model.past.append(model.content);
+          for (qsizetype i = 0; i < ahead; ++i) {
+            model.past.append(model.future.takeFirst());
+          }
+          model.content = model.future.takeFirst();
+        }
+      } else if (op < 97) {
+        what = QStringLiteral("Ctrl+Return");
+        // The shortcut goes to the focus widget of the active window.
+        QApplication::setActiveWindow(&app);
+        box->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        press_keys(box, what);
+        if (on_text) {
+          try {
+            hex_model.change_to(
+                units(tavrolin::text_to_utf16be_hex(view(text_model.content))));
+          } catch (const tavrolin::CodecError&) {
+          }
+        } else {
+          try {
+            text_model.change_to(
+                units(tavrolin::decode_hex_auto(view(hex_model.content))));
+          } catch (const tavrolin::CodecError&) {
+          }
+        }
+      } else {
+        what = on_text ? QStringLiteral("Clear Text") : QStringLiteral("Clear Hex");
+        QVERIFY(tavrolin::testing::click(app, what).has_value());
+        model.change_to({});
+      }
+      QApplication::processEvents();
+      // Where the box and its model part, for the failure message.
+      const auto where = [&](const char* box_name, const QString& got,
+                             const QString& want) {
+        qsizetype at = 0;
+        while (at < got.size() && at < want.size() && got[at] == want[at]) {
+          ++at;
+        }
+        return QStringLiteral(
+                   "seed %1 step %2 (%3) in the %4 box: %5 units, want %6; "
+                   "first difference at %7: got ...%8, want ...%9")
+            .arg(seed)
+            .arg(step)
+            .arg(what, QString::fromLatin1(box_name))
+            .arg(got.size())
+            .arg(want.size())
+            .arg(at)
+            .arg(QString::fromLatin1(got.mid(std::max<qsizetype>(0, at - 4), 12).toUtf8().toHex(' ')),
+                 QString::fromLatin1(want.mid(std::max<qsizetype>(0, at - 4), 12).toUtf8().toHex(' ')));
+      };
+      if (const QString got = app.text_box->content();
+          got != text_model.content) {
+        QFAIL(qPrintable(where("Text", got, text_model.content)));
+      }
+      if (const QString got = app.hex_box->content();
+          got != hex_model.content) {
+        QFAIL(qPrintable(where("Hex", got, hex_model.content)));
+      }
+      if (what.contains(QStringLiteral("Ctrl+C")) ||
+          what.contains(QStringLiteral("Ctrl+X"))) {
+        if (!clipboard_model.isEmpty()) {
+          QCOMPARE(QGuiApplication::clipboard()->text(), clipboard_model);
+        }
+      }
+    }
+  }
+}
+
+QTEST_MAIN(TextBoxEditingTest)
+#include "text_box_editing_test.moc"
