@@ -43,6 +43,9 @@ constexpr int kChunkBreakProperty = QTextFormat::UserProperty + 0x7B;
 constexpr const char* kMayHoldMarks = "tavrolinMayHoldMarks";
 constexpr const char* kChunkUnitsUsed = "tavrolinChunkUnits";
 
+// The chunk length of a fixed-pitch box, before rounding down to whole rows.
+constexpr int kFixedPitchChunkUnits = 1024;
+
 // Below this many units the box cannot fill more than a screen, so the
 // scroll bar is left to decide for itself.
 constexpr qsizetype kScrollBarEstimateUnits = 4096;
@@ -355,7 +358,9 @@ int TextBox::chunk_units() const {
   row.setLineWidth(std::max<qreal>(1, width));
   probe.endLayout();
   const int columns = std::max(1, row.textLength());
-  return std::max(columns, kChunkUnits / columns * columns);
+  // Rows are whole however short the chunks, so they can be as short as a
+  // keystroke needs: it lays out only the chunk it lands in.
+  return std::max(columns, kFixedPitchChunkUnits / columns * columns);
 }
 
 void TextBox::recut_chunks() {
@@ -560,7 +565,10 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
 
 void TextBox::insertFromMimeData(const QMimeData* source) {
   if (source == nullptr || !source->hasText() || isReadOnly()) return;
-  insert_at_cursor(source->text());
+  const QString text = source->text();
+  // Nothing to paste leaves the selection, as in any Qt editor.
+  if (text.isEmpty()) return;
+  insert_at_cursor(text);
   // A drop calls this inside an edit block of its own, where the layout
   // has not heard of the text yet: the caret is shown once that is over.
   QTimer::singleShot(0, this, &TextBox::ensureCursorVisible);

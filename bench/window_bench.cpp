@@ -262,6 +262,9 @@ int run_editing(long long digits) {
         QMimeData mime;
         mime.setText(hex);
         const QPoint at(5, 5);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(hex_box->viewport(), &enter);
         QDropEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton,
                          Qt::NoModifier);
         QApplication::sendEvent(hex_box->viewport(), &event);

@@ -348,6 +348,7 @@ Walk walk_from_environment() {
 void TextBoxEditingTest::random_editing_matches_model() {
   box_.reset();
   const Walk walk = walk_from_environment();
+  const bool trace = qEnvironmentVariableIsSet("TAVROLIN_MODEL_TRACE");
   for (const quint32 seed : walk.seeds) {
     QRandomGenerator random(seed);
     App app;
@@ -523,17 +524,20 @@ void TextBoxEditingTest::random_editing_matches_model() {
       } else if (op < 81) {
         QMimeData mime;
         const QString dropped = random_text(4);
-        if (dropped.isEmpty()) continue;
+        // Where a drop lands in a box that holds a selection is Qt's own
+        // choice; the model follows drops into a box without one.
+        if (dropped.isEmpty() || from != to) continue;
         mime.setText(dropped);
         QWidget* viewport = box->viewport();
         const QPoint at(random.bounded(viewport->width()),
                         random.bounded(viewport->height()));
         what = QStringLiteral("drop %1 units").arg(dropped.size());
-        const qsizetype drop_at =
-            offset_of(*box, box->cursorForPosition(at).position());
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(viewport, &enter);
+        // Entering may scroll the view to the drop point's caret first.
+        const qsizetype drop_at =
+            offset_of(*box, box->cursorForPosition(at).position());
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton,
                         Qt::NoModifier);
         QApplication::sendEvent(viewport, &drop);
@@ -604,6 +608,12 @@ void TextBoxEditingTest::random_editing_matches_model() {
         model.change_to({});
       }
       QApplication::processEvents();
+      if (trace) {
+        qInfo("step %d %s box %s sel %lld-%lld clip %s", step,
+              on_text ? "text" : "hex", qPrintable(what),
+              static_cast<long long>(from), static_cast<long long>(to),
+              clipboard_model.toUtf8().toHex(' ').left(60).constData());
+      }
       // Where the box and its model part, for the failure message.
       const auto where = [&](const char* box_name, const QString& got,
                              const QString& want) {
