@@ -33,10 +33,38 @@ struct ShownRange {
 // U+FDD1, a lone surrogate), when it has no width (format and bidi
 // controls), or when it looks like another (spaces other than U+0020).
 constexpr ShownRange kShownRanges[] = {
-    {0x0000, 0x0008, Look::picture, 0x2400, true, nullptr},
+    {0x0000, 0x0000, Look::label, 0, false, u"NUL"},
+    {0x0001, 0x0001, Look::label, 0, false, u"SOH"},
+    {0x0002, 0x0002, Look::label, 0, false, u"STX"},
+    {0x0003, 0x0003, Look::label, 0, false, u"ETX"},
+    {0x0004, 0x0004, Look::label, 0, false, u"EOT"},
+    {0x0005, 0x0005, Look::label, 0, false, u"ENQ"},
+    {0x0006, 0x0006, Look::label, 0, false, u"ACK"},
+    {0x0007, 0x0007, Look::label, 0, false, u"BEL"},
+    {0x0008, 0x0008, Look::label, 0, false, u"BS"},
     // Tab and line feed are text the box shows as such.
-    {0x000B, 0x001F, Look::picture, 0x240B, true, nullptr},
-    {0x007F, 0x007F, Look::picture, 0x2421, false, nullptr},
+    {0x000B, 0x000B, Look::label, 0, false, u"VT"},
+    {0x000C, 0x000C, Look::label, 0, false, u"FF"},
+    {0x000D, 0x000D, Look::label, 0, false, u"CR"},
+    {0x000E, 0x000E, Look::label, 0, false, u"SO"},
+    {0x000F, 0x000F, Look::label, 0, false, u"SI"},
+    {0x0010, 0x0010, Look::label, 0, false, u"DLE"},
+    {0x0011, 0x0011, Look::label, 0, false, u"DC1"},
+    {0x0012, 0x0012, Look::label, 0, false, u"DC2"},
+    {0x0013, 0x0013, Look::label, 0, false, u"DC3"},
+    {0x0014, 0x0014, Look::label, 0, false, u"DC4"},
+    {0x0015, 0x0015, Look::label, 0, false, u"NAK"},
+    {0x0016, 0x0016, Look::label, 0, false, u"SYN"},
+    {0x0017, 0x0017, Look::label, 0, false, u"ETB"},
+    {0x0018, 0x0018, Look::label, 0, false, u"CAN"},
+    {0x0019, 0x0019, Look::label, 0, false, u"EM"},
+    {0x001A, 0x001A, Look::label, 0, false, u"SUB"},
+    {0x001B, 0x001B, Look::label, 0, false, u"ESC"},
+    {0x001C, 0x001C, Look::label, 0, false, u"FS"},
+    {0x001D, 0x001D, Look::label, 0, false, u"GS"},
+    {0x001E, 0x001E, Look::label, 0, false, u"RS"},
+    {0x001F, 0x001F, Look::label, 0, false, u"US"},
+    {0x007F, 0x007F, Look::label, 0, false, u"DEL"},
     {0x0080, 0x009F, Look::label, 0, false, nullptr},
     {0x00A0, 0x00A0, Look::space, 0, false, nullptr},
     {0x00AD, 0x00AD, Look::label, 0, false, u"SHY"},
@@ -118,12 +146,30 @@ const std::array<Shown, 0x10000>* shown_units() {
   return table;
 }
 
+// The bundled symbol font at a size where `picture` stands as high as the
+// box font's capitals: the Control Pictures are drawn small in their font.
+QFont picture_font(const QFont& base, const QString& picture) {
+  QFont font = symbol_font(base);
+  const qreal wanted = QFontMetricsF(base).capHeight();
+  const qreal drawn = QFontMetricsF(font).tightBoundingRect(picture).height();
+  if (drawn > 0 && wanted > 0) {
+    const qreal scale = std::clamp(wanted / drawn, 1.0, 2.5);
+    if (font.pointSizeF() > 0) {
+      font.setPointSizeF(font.pointSizeF() * scale);
+    } else {
+      font.setPixelSize(static_cast<int>(font.pixelSize() * scale));
+    }
+  }
+  return font;
+}
+
 // Muted against the box's background in any theme: part way from the text
-// colour to the base colour.
+// colour to the base colour, near enough to the text that thin strokes stay
+// readable.
 QColor muted(const QPalette& palette) {
   const QColor text = palette.color(QPalette::Text);
   const QColor base = palette.color(QPalette::Base);
-  const auto mix = [](int a, int b) { return (a * 11 + b * 9) / 20; };
+  const auto mix = [](int a, int b) { return (a * 7 + b * 3) / 10; };
   return {mix(text.red(), base.red()), mix(text.green(), base.green()),
           mix(text.blue(), base.blue())};
 }
@@ -145,12 +191,15 @@ void SymbolPainter::set_cell_width(qreal width) {
 void SymbolPainter::forget_sizes() { sizes_.clear(); }
 
 QFont SymbolPainter::label_font(const QFont& base) const {
+  // Small enough that a name fits in its frame within the row, heavy enough
+  // to read at that size.
   QFont font = base;
   if (base.pointSizeF() > 0) {
-    font.setPointSizeF(std::max(1.0, base.pointSizeF() * 0.6));
+    font.setPointSizeF(std::max(1.0, base.pointSizeF() * 0.72));
   } else {
-    font.setPixelSize(std::max(1, base.pixelSize() * 3 / 5));
+    font.setPixelSize(std::max(1, base.pixelSize() * 18 / 25));
   }
+  font.setWeight(QFont::DemiBold);
   return font;
 }
 
@@ -168,7 +217,8 @@ QSizeF SymbolPainter::intrinsicSize(QTextDocument* document, int,
   if (shown != nullptr) {
     switch (shown->look) {
       case Look::picture:
-        width = QFontMetricsF(symbol_font(font)).horizontalAdvance(shown->text);
+        width = QFontMetricsF(picture_font(font, shown->text))
+                    .horizontalAdvance(shown->text);
         break;
       case Look::label:
         width = QFontMetricsF(label_font(font)).horizontalAdvance(shown->text) +
@@ -211,7 +261,7 @@ void SymbolPainter::drawObject(QPainter* painter, const QRectF& rect,
   painter->setPen(colour);
   switch (shown->look) {
     case Look::picture: {
-      const QFont symbols = symbol_font(font);
+      const QFont symbols = picture_font(font, shown->text);
       painter->setFont(symbols);
       const qreal advance =
           QFontMetricsF(symbols).horizontalAdvance(shown->text);

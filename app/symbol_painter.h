@@ -21,9 +21,10 @@ inline constexpr int kOriginalUnitProperty = QTextFormat::UserProperty + 0x7A;
 
 // How a unit that cannot stand as it is gets shown.
 enum class Look : unsigned char {
-  // A picture of the unit, from the bundled symbol font: ␍ for CR.
+  // A picture of the unit, from the bundled symbol font: ¶ for U+2029.
   picture,
-  // A short name in a small frame: ZWSP, RLO, BOM; C1 controls by number.
+  // A short name in a small frame: CR, NUL, ZWSP, RLO, BOM; C1 controls by
+  // number.
   label,
   // A frame as wide as the unit itself, for spaces that look like U+0020.
   space,
