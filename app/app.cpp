@@ -32,6 +32,7 @@
 #include <variant>
 
 #include "app/symbol_font.h"
+#include "app/utf16_bridge.h"
 #include "codec/hex_codec.h"
 
 namespace tavrolin {
@@ -128,19 +129,6 @@ class BusyCursor {
  private:
   bool active_;
 };
-
-// The box's units as the core takes them, without a copy.
-[[nodiscard]] std::u16string_view units_of(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()),
-          static_cast<std::size_t>(text.size())};
-}
-
-// The core's result as the box takes it, unit for unit. QString::fromUtf16
-// is avoided on purpose: it would swallow a leading U+FEFF as a byte-order
-// mark, and that character is part of the decoded text.
-[[nodiscard]] QStringView view_of(const std::u16string& units) {
-  return {units.data(), static_cast<qsizetype>(units.size())};
-}
 
 // Runs `convert` on `input` under the wait cursor and writes its result into
 // `target`. Returns the message of the failure instead, with `target` left

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "app/symbol_font.h"
+#include "app/utf16_bridge.h"
 
 namespace tavrolin {
 namespace {
@@ -133,7 +134,7 @@ const std::array<Shown, 0x10000>* shown_units() {
           break;
         case Look::label:
           shown.text = range.name != nullptr
-                           ? QString::fromUtf16(range.name)
+                           ? to_qstring(range.name)
                            : QString::number(unit, 16).toUpper();
           break;
         case Look::space:

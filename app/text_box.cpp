@@ -92,6 +92,21 @@ constexpr qsizetype kKeptUnits = qsizetype{64} << 20;
   return longest;
 }
 
+// Removes the units at `positions` (ascending) from `units`, closing up.
+void remove_units_at(QString& units, const std::vector<qsizetype>& positions) {
+  if (positions.empty()) return;
+  qsizetype kept = positions.front();
+  std::size_t next = 0;
+  for (qsizetype i = kept; i < units.size(); ++i) {
+    if (next < positions.size() && positions[next] == i) {
+      ++next;
+      continue;
+    }
+    units[kept++] = units[i];
+  }
+  units.truncate(kept);
+}
+
 [[nodiscard]] bool may_hold_marks(const QTextDocument* document) {
   return document->property(kMayHoldMarks).toBool();
 }
@@ -218,19 +233,7 @@ QString TextBox::content_between(int from, int to) const {
     if (block == last) break;
   }
 
-  if (!chunk_breaks.empty()) {
-    // Close up the breaks between the chunks of one line.
-    qsizetype kept = chunk_breaks.front();
-    std::size_t next_break = 0;
-    for (qsizetype i = kept; i < units.size(); ++i) {
-      if (next_break < chunk_breaks.size() && chunk_breaks[next_break] == i) {
-        ++next_break;
-        continue;
-      }
-      units[kept++] = units[i];
-    }
-    units.truncate(kept);
-  }
+  remove_units_at(units, chunk_breaks);
   return units;
 }
 
@@ -328,8 +331,8 @@ bool TextBox::cut_long_blocks(QTextCursor& editor, int from, int to) const {
     }
     int at = block.position() + chunk;
     // A surrogate pair stays within one chunk.
-    if (doc->characterAt(at - 1).isHighSurrogate() &&
-        doc->characterAt(at).isLowSurrogate()) {
+    if (is_high_surrogate(doc->characterAt(at - 1).unicode()) &&
+        is_low_surrogate(doc->characterAt(at).unicode())) {
       --at;
     }
     cutter.setPosition(at);

@@ -38,6 +38,7 @@
 
 #include "app/app.h"
 #include "app/text_box.h"
+#include "app/utf16_bridge.h"
 #include "codec/hex_codec.h"
 
 namespace {
@@ -61,14 +62,10 @@ QString sample_text(long long units) {
   return text;
 }
 
-QString to_qstring(const std::u16string& units) {
-  return QString(reinterpret_cast<const QChar*>(units.data()),
-                 static_cast<qsizetype>(units.size()));
-}
+using tavrolin::to_qstring;
 
 std::u16string_view view(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()),
-          static_cast<std::size_t>(text.size())};
+  return tavrolin::units_of(text);
 }
 
 // Waits until `box` has taken in what it was given and painted it.

@@ -1,5 +1,6 @@
 // The main window, driven through its real buttons and keys.
 #include "app/app.h"
+#include "app/utf16_bridge.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -44,9 +45,7 @@ QString unit(char16_t value) { return QString(QChar(value)); }
 // is; empty if the core accepts the text.
 QString encoding_failure(const QString& text) {
   try {
-    (void)text_to_utf16be_hex(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                            static_cast<std::size_t>(text.size())));
+    (void)text_to_utf16be_hex(tavrolin::units_of(text));
   } catch (const CodecError& error) {
     return QString::fromUtf8(error.what());
   }
@@ -435,11 +434,8 @@ class AppTest : public QObject {
 
   void decoded_text_round_trip() {
     QFETCH(QString, text);
-    const std::u16string hex_units = text_to_utf16be_hex(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                            static_cast<std::size_t>(text.size())));
-    const QString hex(reinterpret_cast<const QChar*>(hex_units.data()),
-                      static_cast<qsizetype>(hex_units.size()));
+    const QString hex =
+        tavrolin::to_qstring(text_to_utf16be_hex(tavrolin::units_of(text)));
     // Grouped and in lower case, as a dump would show it.
     QString grouped;
     for (qsizetype i = 0; i < hex.size(); i += 4) {

@@ -16,15 +16,13 @@
 
 #include "app/symbol_font.h"
 #include "app/text_box.h"
+#include "app/utf16_bridge.h"
 
 using tavrolin::TextBox;
 
 namespace {
 
-QString units(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()),
-                 static_cast<qsizetype>(text.size()));
-}
+QString units(std::u16string_view text) { return tavrolin::to_qstring(text); }
 
 // The viewport rectangle the unit at document position `position` is drawn
 // in, one row high.

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/utf16_bridge.h"
 #include "codec/hex_codec.h"
 #include "window_test_support.h"
 
@@ -27,10 +28,7 @@ using tavrolin::TextBox;
 
 namespace {
 
-QString units(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()),
-                 static_cast<qsizetype>(text.size()));
-}
+QString units(std::u16string_view text) { return tavrolin::to_qstring(text); }
 
 template <std::size_t N>
 QString units(const char16_t (&literal)[N]) {
@@ -38,8 +36,7 @@ QString units(const char16_t (&literal)[N]) {
 }
 
 std::u16string_view view(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()),
-          static_cast<std::size_t>(text.size())};
+  return tavrolin::units_of(text);
 }
 
 // Sends `text` as key presses that carry it; a surrogate pair goes in one

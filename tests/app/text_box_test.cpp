@@ -20,18 +20,14 @@
 #include <string>
 
 #include "app/symbol_painter.h"
+#include "app/utf16_bridge.h"
 #include "codec/hex_codec.h"
 
 using tavrolin::TextBox;
 
 namespace {
 
-// Builds a QString from units without any decoding, so a leading U+FEFF or
-// a lone surrogate stays as it is.
-QString units(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()),
-                 static_cast<qsizetype>(text.size()));
-}
+QString units(std::u16string_view text) { return tavrolin::to_qstring(text); }
 
 // The whole literal, embedded NULs included.
 template <std::size_t N>
@@ -58,8 +54,7 @@ bool has_unpaired_surrogate(const QString& text) {
 }
 
 std::u16string_view view(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()),
-          static_cast<std::size_t>(text.size())};
+  return tavrolin::units_of(text);
 }
 
 // Types `text` as key presses that carry it, which also works for
