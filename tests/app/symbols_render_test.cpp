@@ -17,12 +17,12 @@
 #include "app/symbol_font.h"
 #include "app/text_box.h"
 #include "app/utf16_bridge.h"
+#include "window_test_support.h"
 
 using tavrolin::TextBox;
+using tavrolin::testing::units;
 
 namespace {
-
-QString units(std::u16string_view text) { return tavrolin::to_qstring(text); }
 
 // The viewport rectangle the unit at document position `position` is drawn
 // in, one row high.
@@ -105,10 +105,8 @@ class SymbolsRenderTest : public QObject {
 
  private slots:
   void init() {
-    box_ = std::make_unique<TextBox>();
-    box_->resize(400, 200);
-    box_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
+    box_ = tavrolin::testing::shown_box();
+    QVERIFY(box_ != nullptr);
   }
   void cleanup() {
     box_.reset();

@@ -25,35 +25,15 @@
 
 using tavrolin::App;
 using tavrolin::TextBox;
+using tavrolin::testing::type_text;
+using tavrolin::testing::units;
 
 namespace {
-
-QString units(std::u16string_view text) { return tavrolin::to_qstring(text); }
-
-template <std::size_t N>
-QString units(const char16_t (&literal)[N]) {
-  return units(std::u16string_view(literal, N - 1));
-}
 
 std::u16string_view view(const QString& text) {
   return tavrolin::units_of(text);
 }
 
-// Sends `text` as key presses that carry it; a surrogate pair goes in one
-// press, as a keyboard or input method sends it.
-void type_text(QWidget* widget, const QString& text) {
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const qsizetype length =
-        text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-    const QString piece = text.mid(i, length);
-    i += length - 1;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, piece);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
-                      piece);
-    QApplication::sendEvent(widget, &release);
-  }
-}
 
 // Presses the keys of `script`, blank-separated in QKeySequence's portable
 // form ("Ctrl+Shift+End"), "Right*3" for three presses, and "'text'" for
@@ -89,10 +69,8 @@ class TextBoxEditingTest : public QObject {
 
  private slots:
   void init() {
-    box_ = std::make_unique<TextBox>();
-    box_->resize(400, 200);
-    box_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
+    box_ = tavrolin::testing::shown_box();
+    QVERIFY(box_ != nullptr);
   }
   void cleanup() {
     box_.reset();

@@ -22,18 +22,13 @@
 #include "app/symbol_painter.h"
 #include "app/utf16_bridge.h"
 #include "codec/hex_codec.h"
+#include "window_test_support.h"
 
 using tavrolin::TextBox;
+using tavrolin::testing::type_text;
+using tavrolin::testing::units;
 
 namespace {
-
-QString units(std::u16string_view text) { return tavrolin::to_qstring(text); }
-
-// The whole literal, embedded NULs included.
-template <std::size_t N>
-QString units(const char16_t (&literal)[N]) {
-  return units(std::u16string_view(literal, N - 1));
-}
 
 QString all_c0_controls() {
   QString text;
@@ -57,18 +52,6 @@ std::u16string_view view(const QString& text) {
   return tavrolin::units_of(text);
 }
 
-// Types `text` as key presses that carry it, which also works for
-// characters no key of a test keyboard produces.
-void type_text(QWidget* widget, const QString& text) {
-  for (const QChar unit : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
-                    QString(unit));
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
-                      QString(unit));
-    QApplication::sendEvent(widget, &release);
-  }
-}
 
 QString hex_of(const QString& text) {
   return units(tavrolin::text_to_utf16be_hex(view(text)));
@@ -81,10 +64,8 @@ class TextBoxTest : public QObject {
 
  private slots:
   void init() {
-    box_ = std::make_unique<TextBox>();
-    box_->resize(400, 200);
-    box_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box_.get()));
+    box_ = tavrolin::testing::shown_box();
+    QVERIFY(box_ != nullptr);
   }
   void cleanup() { box_.reset(); }
 

@@ -1,5 +1,6 @@
-// Helpers for driving the window in tests: pressing its buttons by their
-// text and answering the modal boxes they open.
+// Helpers for driving the window in tests: writing exact units, typing,
+// pressing the buttons by their text and answering the modal boxes they
+// open.
 #pragma once
 
 #include <QApplication>
@@ -11,9 +12,52 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
+#include <memory>
 #include <optional>
+#include <string_view>
+
+#include "app/text_box.h"
+#include "app/utf16_bridge.h"
 
 namespace tavrolin::testing {
+
+// A QString of exactly these units: a leading U+FEFF or a lone surrogate
+// stays as it is.
+[[nodiscard]] inline QString units(std::u16string_view text) {
+  return to_qstring(text);
+}
+
+// The whole literal, embedded NULs included.
+template <std::size_t N>
+[[nodiscard]] QString units(const char16_t (&literal)[N]) {
+  return units(std::u16string_view(literal, N - 1));
+}
+
+// Sends `text` as key presses that carry it, which also works for
+// characters no key of a test keyboard produces; a surrogate pair goes in
+// one press, as a keyboard or input method sends it.
+inline void type_text(QWidget* widget, const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype length =
+        text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString piece = text.mid(i, length);
+    i += length - 1;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, piece);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
+                      piece);
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+// A text box of 400 x 200 on screen, as the box fixtures use it.
+[[nodiscard]] inline std::unique_ptr<TextBox> shown_box() {
+  auto box = std::make_unique<TextBox>();
+  box->resize(400, 200);
+  box->show();
+  if (!QTest::qWaitForWindowExposed(box.get())) return nullptr;
+  return box;
+}
 
 // What a modal box showed before it was closed.
 struct SeenBox {
