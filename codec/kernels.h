@@ -1,6 +1,7 @@
 // Inner loops of the codec, one set per instruction-set level. Internal.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -37,6 +38,25 @@ struct Kernels {
   bool (*utf16_from_bytes)(const unsigned char* in, std::size_t units,
                            bool big_endian, char16_t* out);
 };
+
+inline constexpr unsigned char not_a_nibble = 0xFF;
+
+constexpr std::array<unsigned char, 128> make_nibble_table() {
+  std::array<unsigned char, 128> table{};
+  for (auto& entry : table) entry = not_a_nibble;
+  for (unsigned char d = 0; d < 16; ++d) {
+    table[static_cast<unsigned char>("0123456789abcdef"[d])] = d;
+    table[static_cast<unsigned char>("0123456789ABCDEF"[d])] = d;
+  }
+  return table;
+}
+inline constexpr auto nibble_table = make_nibble_table();
+
+// Value of an ASCII hex digit, or not_a_nibble. A table, because the
+// portable set runs it on every unit; the vector sets only on tails.
+inline unsigned char hex_nibble(char16_t c) {
+  return c < nibble_table.size() ? nibble_table[c] : not_a_nibble;
+}
 
 inline bool is_high_surrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
 inline bool is_low_surrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }

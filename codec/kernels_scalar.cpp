@@ -1,4 +1,3 @@
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -6,23 +5,6 @@
 
 namespace tavrolin::detail {
 namespace {
-
-constexpr unsigned char not_hex = 0xFF;
-
-constexpr std::array<unsigned char, 128> make_nibble_table() {
-  std::array<unsigned char, 128> table{};
-  for (auto& entry : table) entry = not_hex;
-  for (unsigned char d = 0; d < 16; ++d) {
-    table[static_cast<unsigned char>("0123456789abcdef"[d])] = d;
-    table[static_cast<unsigned char>("0123456789ABCDEF"[d])] = d;
-  }
-  return table;
-}
-constexpr auto nibble_table = make_nibble_table();
-
-inline unsigned char nibble_of(char16_t c) {
-  return c < 128 ? nibble_table[c] : not_hex;
-}
 
 constexpr char16_t hex_digits[] = u"0123456789ABCDEF";
 
@@ -52,7 +34,8 @@ std::size_t find_unpaired_surrogate(const char16_t* in, std::size_t n) {
 
 std::size_t count_hex_digits(const char16_t* in, std::size_t n) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < n; ++i) count += nibble_of(in[i]) != not_hex;
+  for (std::size_t i = 0; i < n; ++i)
+    count += hex_nibble(in[i]) != not_a_nibble;
   return count;
 }
 
@@ -61,8 +44,8 @@ HexScan hex_digits_to_bytes(const char16_t* in, std::size_t n,
   HexScan scan;
   unsigned pending = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char nibble = nibble_of(in[i]);
-    if (nibble == not_hex) {
+    const unsigned char nibble = hex_nibble(in[i]);
+    if (nibble == not_a_nibble) {
       scan.surrogate_pairs +=
           i > 0 && is_low_surrogate(in[i]) && is_high_surrogate(in[i - 1]);
       continue;
