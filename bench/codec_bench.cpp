@@ -4,6 +4,8 @@
 // the ratio of their times. Sizes name the text in UTF-16 bytes: the hex of
 // "1MiB" is 4 MiB, its grouped form ("0048 0069 ...", 16 groups a line) 5 MiB.
 // "peak/out" is the most memory one call held at once, over its result.
+// The kernel set is the fastest the processor runs, or the one that
+// TAVROLIN_KERNELS names; the first lines of the output say which.
 //   codec_bench [--fresh_pages] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -15,9 +17,11 @@
 #include <new>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codec/hex_codec.h"
+#include "codec/kernels.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -325,6 +329,9 @@ void keep_freed_pages(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
   keep_freed_pages(argc, argv);
+  const std::string_view kernels = tavrolin::detail::active_kernel_set().name;
+  std::printf("kernels: %.*s\n", static_cast<int>(kernels.size()),
+              kernels.data());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_all();

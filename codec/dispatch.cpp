@@ -1,4 +1,7 @@
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "kernels_x86.h"
 
@@ -44,7 +47,7 @@ bool cpu_runs_avx2() {
 #endif
 
 struct SetList {
-  std::array<KernelSet, 4> sets;
+  std::array<KernelSet, kernel_set_names.size()> sets;
   std::size_t count = 0;
 };
 
@@ -61,6 +64,39 @@ SetList detect() {
   return list;
 }
 
+std::string requested_kernel_set() {
+#if defined(_MSC_VER)
+  // MSVC deprecates getenv in favour of this.
+  char* value = nullptr;
+  std::size_t size = 0;
+  if (_dupenv_s(&value, &size, kernel_set_variable) != 0 || value == nullptr)
+    return {};
+  std::string name(value);
+  std::free(value);
+  return name;
+#else
+  const char* value = std::getenv(kernel_set_variable);
+  return value == nullptr ? std::string() : std::string(value);
+#endif
+}
+
+std::string known_names() {
+  std::string names;
+  for (const std::string_view name : kernel_set_names) {
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  return names;
+}
+
+KernelSet chosen_at_start() {
+  const KernelChoice choice =
+      choose_kernel_set(runnable_kernel_sets(), requested_kernel_set());
+  if (!choice.refusal.empty())
+    std::fprintf(stderr, "tavrolin: %s\n", choice.refusal.c_str());
+  return choice.set;
+}
+
 }  // namespace
 
 std::span<const KernelSet> runnable_kernel_sets() {
@@ -68,9 +104,29 @@ std::span<const KernelSet> runnable_kernel_sets() {
   return {list.sets.data(), list.count};
 }
 
-const Kernels& active_kernels() {
-  static const Kernels& fastest = *runnable_kernel_sets().back().kernels;
-  return fastest;
+KernelChoice choose_kernel_set(std::span<const KernelSet> runnable,
+                               std::string_view requested) {
+  const KernelSet fastest = runnable.back();
+  if (requested.empty()) return {fastest, {}};
+  for (const KernelSet& set : runnable) {
+    if (set.name == requested) return {set, {}};
+  }
+  std::string refusal =
+      std::string(kernel_set_variable) + "=" + std::string(requested);
+  bool known = false;
+  for (const std::string_view name : kernel_set_names)
+    known |= name == requested;
+  refusal += known ? ": this processor or build does not run that set"
+                   : ": no such kernel set (" + known_names() + ")";
+  refusal += "; using " + std::string(fastest.name) + ".";
+  return {fastest, std::move(refusal)};
 }
+
+const KernelSet& active_kernel_set() {
+  static const KernelSet active = chosen_at_start();
+  return active;
+}
+
+const Kernels& active_kernels() { return *active_kernel_set().kernels; }
 
 }  // namespace tavrolin::detail

@@ -2,6 +2,9 @@
 //
 // Text is UTF-16 code units; a code point above U+FFFF is its surrogate pair.
 // Every function here is pure: no state, callable from any thread.
+// The inner loops run on the fastest kernel set the processor has; the
+// environment variable TAVROLIN_KERNELS (scalar, sse2, ssse3 or avx2) forces
+// one, for testing and measuring each (codec/kernels.h).
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tavrolin::detail {
@@ -100,10 +101,34 @@ struct KernelSet {
   const Kernels* kernels;
 };
 
-// Every set this processor can run: scalar first, the fastest last.
+// Every set any build knows, in the order runnable_kernel_sets lists them.
+inline constexpr std::array<std::string_view, 4> kernel_set_names = {
+    "scalar", "sse2", "ssse3", "avx2"};
+
+// Every set this processor can run: scalar first, the fastest last. The list
+// ignores kernel_set_variable, so the kernel tests always compare them all.
 [[nodiscard]] std::span<const KernelSet> runnable_kernel_sets();
 
-// The fastest set this processor runs.
+// Environment variable that forces the codec onto one kernel set by its
+// name, so the tests, the fuzz targets and the benchmark can run each set a
+// processor has. A name that is unknown, or of a set this processor or build
+// cannot run, is reported once on stderr and the fastest set is used, since
+// a converter that stops over a tuning knob would help nobody.
+inline constexpr char kernel_set_variable[] = "TAVROLIN_KERNELS";
+
+struct KernelChoice {
+  KernelSet set;
+  // Why the request was not met, one line for the user; empty if it was.
+  std::string refusal;
+};
+
+// The set named `requested` among `runnable`, or the last of them when
+// `requested` is empty or names none of them. `runnable` must not be empty.
+[[nodiscard]] KernelChoice choose_kernel_set(
+    std::span<const KernelSet> runnable, std::string_view requested);
+
+// The set the codec runs on: chosen by kernel_set_variable once per process.
+[[nodiscard]] const KernelSet& active_kernel_set();
 [[nodiscard]] const Kernels& active_kernels();
 
 // Strict UTF-8 to UTF-16. out must hold n units. Returns the number of units

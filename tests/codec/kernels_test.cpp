@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrolin::detail {
@@ -185,6 +187,63 @@ INSTANTIATE_TEST_SUITE_P(Runnable, KernelSetTest,
                          testing::ValuesIn(vector_sets()), set_name);
 // On processors without vector sets only the scalar set runs.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KernelSetTest);
+
+// The set a name forces: a runnable set by its name, anything else the
+// fastest, with the reason the request was not met.
+TEST(ChooseKernelSet, NoRequestTakesTheFastest) {
+  const auto runnable = runnable_kernel_sets();
+  const KernelChoice choice = choose_kernel_set(runnable, "");
+  EXPECT_EQ(choice.set.kernels, runnable.back().kernels);
+  EXPECT_EQ(choice.refusal, "");
+}
+
+TEST(ChooseKernelSet, EachRunnableSetByItsName) {
+  const auto runnable = runnable_kernel_sets();
+  for (const KernelSet& set : runnable) {
+    const KernelChoice choice = choose_kernel_set(runnable, set.name);
+    EXPECT_EQ(choice.set.kernels, set.kernels) << set.name;
+    EXPECT_EQ(choice.set.name, set.name);
+    EXPECT_EQ(choice.refusal, "") << set.name;
+  }
+}
+
+TEST(ChooseKernelSet, SetNotRunnableFallsBackToTheFastest) {
+  const KernelSet only_scalar[] = {{"scalar", &scalar_kernels}};
+  for (const std::string name : {"sse2", "ssse3", "avx2"}) {
+    const KernelChoice choice = choose_kernel_set(only_scalar, name);
+    EXPECT_EQ(choice.set.kernels, &scalar_kernels) << name;
+    EXPECT_EQ(choice.refusal,
+              "TAVROLIN_KERNELS=" + name +
+                  ": this processor or build does not run that set; using "
+                  "scalar.");
+  }
+}
+
+TEST(ChooseKernelSet, UnknownNameFallsBackToTheFastest) {
+  const auto runnable = runnable_kernel_sets();
+  const std::string fastest(runnable.back().name);
+  for (const std::string name : {"AVX2", "neon", "sse2 ", "scalar,sse2"}) {
+    const KernelChoice choice = choose_kernel_set(runnable, name);
+    EXPECT_EQ(choice.set.kernels, runnable.back().kernels) << name;
+    EXPECT_EQ(choice.refusal,
+              "TAVROLIN_KERNELS=" + name +
+                  ": no such kernel set (scalar, sse2, ssse3, avx2); using " +
+                  fastest + ".");
+  }
+}
+
+// The codec runs on the set TAVROLIN_KERNELS names, so a run that forces one
+// really tests it; without the variable it runs on the fastest.
+TEST(ActiveKernelSet, IsTheForcedSetOrTheFastest) {
+  const auto runnable = runnable_kernel_sets();
+  const char* const forced = std::getenv("TAVROLIN_KERNELS");
+  std::string_view want = runnable.back().name;
+  for (const KernelSet& set : runnable) {
+    if (forced != nullptr && set.name == forced) want = set.name;
+  }
+  EXPECT_EQ(active_kernel_set().name, want);
+  EXPECT_EQ(&active_kernels(), active_kernel_set().kernels);
+}
 
 // The UTF-8 decoder is judged against code points encoded here by hand.
 void append_utf8(std::string& out, char32_t cp) {
