@@ -26,6 +26,12 @@ for stage in "${stages[@]}"; do
       cmake --preset "$preset" >/dev/null
       cmake --build --preset "$preset" -j "$jobs"
       run_ctest --preset "$preset" -j "$jobs" || status=1
+      if [ "$stage" = native ]; then
+        # The portable kernels run only where no vector set does, so the
+        # core's tests go through them once more on purpose.
+        TAVROLIN_KERNELS=scalar run_ctest --preset "$preset" -L codec \
+          -j "$jobs" || status=1
+      fi
       ;;
     *)
       script="scripts/test-$stage.sh"
