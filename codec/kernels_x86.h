@@ -34,8 +34,8 @@
 //            high byte 8D -> lanes 8 10 11 15      (4 nibbles)
 //            stage       += 0 0 4 8 0 0 6 9 E F 1
 //
-//          Each half's shuffle stores 8 bytes and fill advances by its
-//          count, so the stage keeps slack past stage_size for the rest.
+//          Each half's shuffle stores all 8 bytes but fill advances only
+//          by its count; the stage's slack past stage_size takes the rest.
 //          A block with a 00 byte may hold surrogates; only there are the
 //          units looked at one by one for pairs (pairs_ending_in).
 // pair     runs once the stage holds stage_size nibbles, and at the end,
@@ -74,9 +74,10 @@
 // SSE2 shifts with pslldq and takes p from psrldq of the previous H; AVX2,
 // whose byte shifts stay within 128-bit halves, first joins the previous
 // block's upper half to this block's lower half (vperm2i128) and then
-// aligns by one unit (vpalignr). A high surrogate in the very last lane has
-// no next lane to flag it, so the units after the last whole block are read
-// one at a time, told whether the unit before them was a high surrogate.
+// aligns by one unit (vpalignr). A high surrogate in the last lane of the
+// last whole block has no next lane to flag it, so the units after that
+// block are read one at a time, told whether the unit before them was a high
+// surrogate.
 // find_unpaired_surrogate stops at the first flagged block and lets the
 // scalar set find the exact position there; utf16_from_bytes ORs the flags
 // of all blocks, since it must write every unit anyway.
