@@ -141,6 +141,16 @@ const std::array<Shown, 0x10000>* shown_units() {
           shown.text = QChar(static_cast<char16_t>(unit));
           break;
       }
+      // Control Pictures: U+2400 + n stands for C0 control n, U+2421 for DEL.
+      if (unit < 0x20) {
+        shown.spoken = QChar(static_cast<char16_t>(0x2400 + unit));
+      } else if (unit == 0x7F) {
+        shown.spoken = QChar(u'\u2421');
+      } else if (range.look == Look::picture) {
+        shown.spoken = shown.text[0];
+      } else {
+        shown.spoken = QChar(static_cast<char16_t>(unit));
+      }
     }
     return units;
   }();

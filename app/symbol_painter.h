@@ -34,6 +34,10 @@ struct Shown {
   Look look;
   // The picture, or for a label the name (empty: the unit's number).
   QString text;
+  // What a screen reader is given in the unit's place, one unit long so
+  // that offsets stay those of the document: the picture, a Control Picture
+  // for a C0 control or DEL, else the unit itself.
+  QChar spoken;
 };
 
 // How `unit` is shown, or nothing when it stands in the document as it is.

@@ -25,6 +25,7 @@
 #include <algorithm>
 
 #include "app/symbol_painter.h"
+#include "app/text_box_accessible.h"
 
 namespace tavrolin {
 namespace {
@@ -140,6 +141,7 @@ TextBox::TextBox(QWidget* parent)
   setWordWrapMode(QTextOption::WrapAnywhere);
   // The widget's own first document knows nothing of shown units.
   setDocument(make_document());
+  TextBoxAccessible::attach(this);
 }
 
 TextBox::~TextBox() {
@@ -175,6 +177,14 @@ QString TextBox::content() const {
 }
 
 QString TextBox::content_between(int from, int to) const {
+  return read_between(from, to, Reading::content);
+}
+
+QString TextBox::spoken_between(int from, int to) const {
+  return read_between(from, to, Reading::spoken);
+}
+
+QString TextBox::read_between(int from, int to, Reading reading) const {
   const QTextDocument* doc = document();
   const int end = doc->characterCount() - 1;
   from = std::clamp(from, 0, end);
@@ -221,8 +231,12 @@ QString TextBox::content_between(int from, int to) const {
         plain_format = fragment.charFormatIndex();
         continue;
       }
-      const QChar original(
-          static_cast<char16_t>(format.intProperty(kOriginalUnitProperty)));
+      const auto recorded =
+          static_cast<char16_t>(format.intProperty(kOriginalUnitProperty));
+      const Shown* shown = shown_as(recorded);
+      const QChar original = reading == Reading::content || shown == nullptr
+                                 ? QChar(recorded)
+                                 : shown->spoken;
       const int begin = std::max(from, fragment.position());
       const int stop = std::min(to, fragment.position() + fragment.length());
       for (int pos = begin; pos < stop; ++pos) {
@@ -233,7 +247,13 @@ QString TextBox::content_between(int from, int to) const {
     if (block == last) break;
   }
 
-  remove_units_at(units, chunk_breaks);
+  if (reading == Reading::content) {
+    remove_units_at(units, chunk_breaks);
+  } else {
+    // One unit each, so offsets stay the document's; a reader passes over
+    // a word joiner without a sound.
+    for (const qsizetype at : chunk_breaks) units[at] = QChar(u'\u2060');
+  }
   return units;
 }
 
@@ -277,6 +297,8 @@ void TextBox::insert_at_cursor(QStringView text) {
 void TextBox::insert_units(QTextCursor& cursor, QStringView text) {
   QTextDocument* doc = cursor.document();
   const int start = cursor.position();
+  // What already stands on the line the text goes into, before and after.
+  const qsizetype line_before = doc->findBlock(start).length() - 1;
   const QTextCharFormat plain_format;
   bool marked = false;
   const qsizetype size = text.size();
@@ -305,12 +327,10 @@ void TextBox::insert_units(QTextCursor& cursor, QStringView text) {
     at += same;
   }
 
-  // Only a line that came out longer than a chunk needs cutting: the
-  // longest line of the text plus what stood on its line before.
-  const QTextBlock first = doc->findBlock(start);
-  const int chunk = chunk_units();
-  if (longest_line(text) + first.length() - 1 - size > chunk ||
-      first.length() - 1 > chunk) {
+  // Only a line that came out longer than a chunk needs cutting, and none
+  // is longer than the longest line of the text plus what stood on its
+  // line before.
+  if (longest_line(text) + line_before > chunk_units()) {
     marked = cut_long_blocks(cursor, start, cursor.position()) || marked;
   }
   if (marked) doc->setProperty(kMayHoldMarks, true);

@@ -54,6 +54,11 @@ class TextBox : public QPlainTextEdit {
   // The units between document positions `from` and `to` (clamped).
   [[nodiscard]] QString content_between(int from, int to) const;
 
+  // What a screen reader is given for document positions `from` to `to`:
+  // one unit per position, each shown unit as its spoken form, a line break
+  // as U+000A and a chunk break as U+2060.
+  [[nodiscard]] QString spoken_between(int from, int to) const;
+
   // Replaces the whole content with `text`, as one undoable step.
   void set_content(QStringView text);
 
@@ -97,6 +102,9 @@ class TextBox : public QPlainTextEdit {
     int position;
     int scroll;
   };
+
+  enum class Reading { content, spoken };
+  [[nodiscard]] QString read_between(int from, int to, Reading reading) const;
 
   // Replaces the selection with `text` as one undo step, the way a fill
   // inserts it, and shows the caret.

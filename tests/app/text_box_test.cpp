@@ -3,6 +3,7 @@
 // typing, undo, redo and clearing.
 #include "app/text_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -91,6 +92,7 @@ class TextBoxTest : public QObject {
   void long_lines_held_exactly();
   void long_line_copies_across_its_chunks();
   void line_breaks_made_inside_a_long_line_are_content();
+  void screen_readers_get_spoken_text();
 
  private:
   std::unique_ptr<TextBox> box_;
@@ -380,6 +382,11 @@ void TextBoxTest::long_lines_held_exactly() {
   QFETCH(QString, text);
   box_->set_content(text);
   QCOMPARE(box_->content(), text);
+  // Held in chunks, so no block costs more than one to lay out.
+  for (QTextBlock block = box_->document()->begin(); block.isValid();
+       block = block.next()) {
+    QVERIFY(block.length() - 1 <= TextBox::kChunkUnits);
+  }
   box_->selectAll();
   box_->copy();
   QCOMPARE(QGuiApplication::clipboard()->text(), text);
@@ -441,6 +448,40 @@ void TextBoxTest::line_breaks_made_inside_a_long_line_are_content() {
   QCOMPARE(box_->content(), text);
   while (doc->isRedoAvailable()) box_->redo();
   QCOMPARE(box_->content(), expected);
+}
+
+void TextBoxTest::screen_readers_get_spoken_text() {
+  const QString line(TextBox::kChunkUnits + 5, QChar(u'w'));
+  box_->set_content(units(u"a\r\nb\x01\u200B\u2029\xD800\n") + line);
+  QAccessibleInterface* accessible =
+      QAccessible::queryAccessibleInterface(box_.get());
+  QVERIFY(accessible != nullptr);
+  QCOMPARE(accessible->role(), QAccessible::EditableText);
+  QVERIFY(accessible->state().editable && accessible->state().multiLine);
+  QAccessibleTextInterface* text = accessible->textInterface();
+  QVERIFY(text != nullptr);
+
+  // One unit per document position: marks by the characters that name
+  // them, the break between chunks by a word joiner.
+  const int count = box_->document()->characterCount() - 1;
+  QCOMPARE(text->characterCount(), count);
+  const QString spoken = text->text(0, count);
+  QCOMPARE(spoken.left(10), units(u"a\u240D\nb\u2401\u200B\u00B6\uFFFD\nw"));
+  QCOMPARE(spoken.count(QChar(u'\u2060')), 1);
+  QCOMPARE(accessible->text(QAccessible::Value), spoken);
+
+  int start = 0;
+  int end = 0;
+  QCOMPARE(text->textAtOffset(3, QAccessible::LineBoundary, &start, &end),
+           units(u"b\u2401\u200B\u00B6\uFFFD\n"));
+  QCOMPARE(start, 3);
+
+  // A selection made by the reader is the box's own: copying it gives the
+  // units it stands for.
+  text->setSelection(0, 1, 3);
+  box_->copy();
+  QCOMPARE(QGuiApplication::clipboard()->text(), units(u"\r\n"));
+  QCOMPARE(text->selectionCount(), 1);
 }
 
 QTEST_MAIN(TextBoxTest)

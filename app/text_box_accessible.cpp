@@ -1,0 +1,223 @@
+#include "app/text_box_accessible.h"
+
+#include <QScrollBar>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "app/text_box.h"
+
+namespace tavrolin {
+namespace {
+
+QAccessibleInterface* make_interface(const QString& class_name,
+                                     QObject* object) {
+  if (class_name != QLatin1String("tavrolin::TextBox")) return nullptr;
+  return new TextBoxAccessible(static_cast<TextBox*>(object));
+}
+
+}  // namespace
+
+TextBoxAccessible::TextBoxAccessible(TextBox* box)
+    : QAccessibleWidget(box, QAccessible::EditableText) {}
+
+void TextBoxAccessible::attach(TextBox* box) {
+  static const bool installed = [] {
+    QAccessible::installFactory(make_interface);
+    return true;
+  }();
+  (void)installed;
+  // Qt resolves and keeps an interface for a widget on the first event
+  // about it, which the base class sends while it is built and still looks
+  // like a plain QPlainTextEdit; that one is dropped for ours.
+  QAccessibleInterface* early = QAccessible::queryAccessibleInterface(box);
+  if (early != nullptr && dynamic_cast<TextBoxAccessible*>(early) == nullptr) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
+  }
+}
+
+TextBox* TextBoxAccessible::box() const {
+  return static_cast<TextBox*>(widget());
+}
+
+void* TextBoxAccessible::interface_cast(QAccessible::InterfaceType type) {
+  if (type == QAccessible::TextInterface) {
+    return static_cast<QAccessibleTextInterface*>(this);
+  }
+  return QAccessibleWidget::interface_cast(type);
+}
+
+QString TextBoxAccessible::text(QAccessible::Text kind) const {
+  if (kind == QAccessible::Value) return text(0, characterCount());
+  return QAccessibleWidget::text(kind);
+}
+
+QAccessible::State TextBoxAccessible::state() const {
+  QAccessible::State state = QAccessibleWidget::state();
+  state.editable = !box()->isReadOnly();
+  state.readOnly = box()->isReadOnly();
+  state.multiLine = true;
+  state.selectableText = true;
+  return state;
+}
+
+void TextBoxAccessible::selection(int selection_index, int* start_offset,
+                                  int* end_offset) const {
+  const QTextCursor cursor = box()->textCursor();
+  if (selection_index != 0 || !cursor.hasSelection()) {
+    *start_offset = *end_offset = 0;
+    return;
+  }
+  *start_offset = cursor.selectionStart();
+  *end_offset = cursor.selectionEnd();
+}
+
+int TextBoxAccessible::selectionCount() const {
+  return box()->textCursor().hasSelection() ? 1 : 0;
+}
+
+void TextBoxAccessible::addSelection(int start_offset, int end_offset) {
+  setSelection(0, start_offset, end_offset);
+}
+
+void TextBoxAccessible::removeSelection(int selection_index) {
+  if (selection_index != 0) return;
+  QTextCursor cursor = box()->textCursor();
+  cursor.clearSelection();
+  box()->setTextCursor(cursor);
+}
+
+void TextBoxAccessible::setSelection(int selection_index, int start_offset,
+                                     int end_offset) {
+  if (selection_index != 0) return;
+  const int end = characterCount();
+  QTextCursor cursor = box()->textCursor();
+  cursor.setPosition(std::clamp(start_offset, 0, end));
+  cursor.setPosition(std::clamp(end_offset, 0, end), QTextCursor::KeepAnchor);
+  box()->setTextCursor(cursor);
+}
+
+int TextBoxAccessible::cursorPosition() const {
+  return box()->textCursor().position();
+}
+
+void TextBoxAccessible::setCursorPosition(int position) {
+  QTextCursor cursor = box()->textCursor();
+  cursor.setPosition(std::clamp(position, 0, characterCount()));
+  box()->setTextCursor(cursor);
+}
+
+QString TextBoxAccessible::text(int start_offset, int end_offset) const {
+  return box()->spoken_between(start_offset, end_offset);
+}
+
+int TextBoxAccessible::characterCount() const {
+  return box()->document()->characterCount() - 1;
+}
+
+void TextBoxAccessible::span_at(int offset,
+                                QAccessible::TextBoundaryType boundary,
+                                int* start, int* end) const {
+  const int count = characterCount();
+  offset = std::clamp(offset, 0, count);
+  if (boundary == QAccessible::NoBoundary || count == 0) {
+    *start = 0;
+    *end = count;
+    return;
+  }
+  if (boundary == QAccessible::CharBoundary) {
+    *start = std::min(offset, count);
+    *end = std::min(offset + 1, count);
+    return;
+  }
+  if (boundary == QAccessible::LineBoundary ||
+      boundary == QAccessible::ParagraphBoundary) {
+    // A line of the content: a block, or the chunks that make one line.
+    const QString spoken = text(0, count);
+    const qsizetype before = spoken.lastIndexOf(u'\n', offset - 1);
+    const qsizetype after = spoken.indexOf(u'\n', offset);
+    *start = static_cast<int>(before + 1);
+    *end = after < 0 ? count : static_cast<int>(after + 1);
+    return;
+  }
+  // Words and sentences, by Unicode's rules over the spoken text.
+  const QString spoken = text(0, count);
+  QTextBoundaryFinder finder(boundary == QAccessible::WordBoundary
+                                 ? QTextBoundaryFinder::Word
+                                 : QTextBoundaryFinder::Sentence,
+                             spoken);
+  finder.setPosition(offset);
+  if (!finder.isAtBoundary() || offset == count) finder.toPreviousBoundary();
+  *start = std::max(0, static_cast<int>(finder.position()));
+  finder.setPosition(*start);
+  *end = static_cast<int>(finder.toNextBoundary());
+  if (*end < 0) *end = count;
+}
+
+QString TextBoxAccessible::textAtOffset(int offset,
+                                        QAccessible::TextBoundaryType boundary,
+                                        int* start_offset,
+                                        int* end_offset) const {
+  span_at(offset, boundary, start_offset, end_offset);
+  return text(*start_offset, *end_offset);
+}
+
+QString TextBoxAccessible::textBeforeOffset(
+    int offset, QAccessible::TextBoundaryType boundary, int* start_offset,
+    int* end_offset) const {
+  int start = 0;
+  int end = 0;
+  span_at(offset, boundary, &start, &end);
+  if (start == 0) {
+    *start_offset = *end_offset = 0;
+    return {};
+  }
+  span_at(start - 1, boundary, start_offset, end_offset);
+  return text(*start_offset, *end_offset);
+}
+
+QString TextBoxAccessible::textAfterOffset(
+    int offset, QAccessible::TextBoundaryType boundary, int* start_offset,
+    int* end_offset) const {
+  int start = 0;
+  int end = 0;
+  span_at(offset, boundary, &start, &end);
+  if (end >= characterCount()) {
+    *start_offset = *end_offset = characterCount();
+    return {};
+  }
+  span_at(end, boundary, start_offset, end_offset);
+  return text(*start_offset, *end_offset);
+}
+
+QRect TextBoxAccessible::characterRect(int offset) const {
+  QTextCursor cursor(box()->document());
+  cursor.setPosition(std::clamp(offset, 0, characterCount()));
+  QRect rect = box()->cursorRect(cursor);
+  cursor.movePosition(QTextCursor::NextCharacter);
+  const QRect next = box()->cursorRect(cursor);
+  if (next.top() == rect.top() && next.left() > rect.left()) {
+    rect.setRight(next.left());
+  }
+  return QRect(box()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+int TextBoxAccessible::offsetAtPoint(const QPoint& point) const {
+  const QPoint local = box()->viewport()->mapFromGlobal(point);
+  if (!box()->viewport()->rect().contains(local)) return -1;
+  return box()->cursorForPosition(local).position();
+}
+
+void TextBoxAccessible::scrollToSubstring(int start_index, int end_index) {
+  setSelection(0, start_index, end_index);
+  box()->ensureCursorVisible();
+}
+
+QString TextBoxAccessible::attributes(int offset, int* start_offset,
+                                      int* end_offset) const {
+  *start_offset = *end_offset = offset;
+  return {};
+}
+
+}  // namespace tavrolin
