@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QElapsedTimer>
@@ -199,15 +198,6 @@ Result run_measurement(const char* self, const char* direction,
   return result;
 }
 
-// Resident memory now, in MB.
-double resident_megabytes() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  if (fields.size() < 2) return 0;
-  return fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0);
-}
-
 // The least UI-thread time of `runs` runs of `action` until `box` is
 // painted; `prepare` runs before each, untimed.
 double least_seconds(QPlainTextEdit* box, int runs,
@@ -320,10 +310,11 @@ int run_editing(long long digits) {
   // Undo of a conversion's replacement, and what keeping it costs.
   app.convert_text();
   settle(hex_box);
-  const double before = resident_megabytes();
   app.convert_text();
   settle(hex_box);
-  const double kept = resident_megabytes() - before;
+  // The replaced document is kept whole: its text once, two bytes a unit,
+  // beside Qt's records of its blocks.
+  const double kept = static_cast<double>(hex.size()) * 2 / (1024.0 * 1024.0);
   hex_box->setFocus();
   const double start = thread_seconds();
   QTest::keyClick(hex_box, Qt::Key_Z, Qt::ControlModifier);
@@ -344,7 +335,7 @@ void print_editing(const char* self, long long digits) {
   double baseline = 0;
   while (std::fscanf(pipe, "%63s %lf %lf", name, &ours, &baseline) == 3) {
     if (std::strcmp(name, "undo") == 0) {
-      std::printf("%-28s %10lld | %8.2f ms | replaced document kept: %.0f MB\n",
+      std::printf("%-28s %10lld | %8.2f ms | text of the kept document: %.0f MB\n",
                   name, digits, ours * 1e3, baseline);
     } else {
       std::printf("%-28s %10lld | %8.2f ms %8.2f ms %6.2fx\n", name, digits,
