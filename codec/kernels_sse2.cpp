@@ -209,16 +209,13 @@ HexScan finish_hex_digits(const char16_t* in, std::size_t i, std::size_t n,
   return {2 * static_cast<std::size_t>(out - start) + fill % 2, pairs};
 }
 
-// The staged decode of every 16-unit block; the compaction of blocks that
-// hold separators is the one step that differs between SSE2 and SSSE3. Forced
-// inline into each entry point, so the SSSE3 copy is compiled for SSSE3 with
-// its byte shuffle inlined, as if the loop were written out twice; measured
-// with codec_bench, it runs as fast as the two loops did.
-template <void (*append_chosen_nibbles)(__m128i, unsigned, unsigned char*,
-                                        std::size_t&)>
-TAVROLIN_ALWAYS_INLINE HexScan stage_hex_digits(const char16_t* in,
-                                                std::size_t n,
-                                                unsigned char* out) {
+// This loop and the SSSE3 one below differ only in how a block with
+// separators is compacted, yet stay written out twice: made one forced-inline
+// template over that step, the SSE2 copy came out laid out differently and
+// decoded plain hex 4 to 9 % slower in codec_bench (grouped hex and the SSSE3
+// copy unchanged). A change to one belongs in the other.
+HexScan hex_digits_to_bytes(const char16_t* in, std::size_t n,
+                            unsigned char* out) {
   unsigned char* const start = out;
   alignas(16) unsigned char stage[stage_size + 32];
   std::size_t fill = 0;
@@ -233,7 +230,7 @@ TAVROLIN_ALWAYS_INLINE HexScan stage_hex_digits(const char16_t* in,
       store(stage + fill, nibbles);
       fill += 16;
     } else {
-      append_chosen_nibbles(nibbles, mask, stage, fill);
+      append_chosen(nibbles, mask, stage, fill);
       pairs += block_pairs(in, i, bytes);
     }
     if (fill >= stage_size) out = pair_staged(stage, fill, out);
@@ -241,15 +238,29 @@ TAVROLIN_ALWAYS_INLINE HexScan stage_hex_digits(const char16_t* in,
   return finish_hex_digits(in, i, n, stage, fill, out, start, pairs);
 }
 
-HexScan hex_digits_to_bytes(const char16_t* in, std::size_t n,
-                            unsigned char* out) {
-  return stage_hex_digits<append_chosen>(in, n, out);
-}
-
 TAVROLIN_TARGET("ssse3")
 HexScan hex_digits_to_bytes_ssse3(const char16_t* in, std::size_t n,
                                   unsigned char* out) {
-  return stage_hex_digits<append_chosen_ssse3>(in, n, out);
+  unsigned char* const start = out;
+  alignas(16) unsigned char stage[stage_size + 32];
+  std::size_t fill = 0;
+  std::size_t pairs = 0;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i valid;
+    const __m128i bytes = narrow(in + i);
+    const __m128i nibbles = classify(bytes, valid);
+    const unsigned mask = mask_of(valid);
+    if (mask == 0xFFFF) {
+      store(stage + fill, nibbles);
+      fill += 16;
+    } else {
+      append_chosen_ssse3(nibbles, mask, stage, fill);
+      pairs += block_pairs(in, i, bytes);
+    }
+    if (fill >= stage_size) out = pair_staged(stage, fill, out);
+  }
+  return finish_hex_digits(in, i, n, stage, fill, out, start, pairs);
 }
 
 template <bool big_endian>

@@ -92,10 +92,8 @@
 #define TAVROLIN_X86_KERNELS 1
 #if defined(__GNUC__) || defined(__clang__)
 #define TAVROLIN_TARGET(isa) __attribute__((target(isa)))
-#define TAVROLIN_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
 #define TAVROLIN_TARGET(isa)
-#define TAVROLIN_ALWAYS_INLINE __forceinline
 #endif
 // GCC cannot realign the stack for 32-byte spills on 64-bit Windows, so an
 // AVX2 function built by MinGW GCC may fault, unless the build has the
