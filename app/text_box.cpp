@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -595,6 +596,43 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
   // A drop calls this inside an edit block of its own, where the layout
   // has not heard of the text yet: the caret is shown once that is over.
   QTimer::singleShot(0, this, &TextBox::ensureCursorVisible);
+}
+
+void TextBox::dropEvent(QDropEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (isReadOnly() || mime == nullptr || !mime->hasText()) {
+    QPlainTextEdit::dropEvent(event);
+    return;
+  }
+  // Qt's own drop finds its place from a point it has already moved by the
+  // scroll offset, so in a scrolled box the text lands off the pointer.
+  const QTextCursor target = cursorForPosition(event->position().toPoint());
+  QTextCursor edit = textCursor();
+  const bool moved_here = (event->source() == this ||
+                           event->source() == viewport()) &&
+                          event->dropAction() == Qt::MoveAction;
+  if (moved_here && target.position() >= edit.selectionStart() &&
+      target.position() <= edit.selectionEnd()) {
+    // Dropped onto itself: nothing moves.
+    event->ignore();
+  } else {
+    const int at = target.position();
+    QTextCursor place(document());
+    place.setPosition(at);
+    edit.beginEditBlock();
+    // The dragged text leaves its place in the same undo step; `place`
+    // follows the removal.
+    if (moved_here) edit.removeSelectedText();
+    edit.setPosition(place.position());
+    insert_units(edit, mime->text());
+    edit.endEditBlock();
+    setTextCursor(edit);
+    event->acceptProposedAction();
+  }
+  // Ends the drag's own state in the widget: its marker and auto-scroll.
+  QDragLeaveEvent leave;
+  QPlainTextEdit::dragLeaveEvent(&leave);
+  ensureCursorVisible();
 }
 
 QMimeData* TextBox::createMimeDataFromSelection() const {

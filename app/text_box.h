@@ -8,6 +8,7 @@
 #include <vector>
 
 class QContextMenuEvent;
+class QDropEvent;
 class QInputMethodEvent;
 class QKeyEvent;
 class QMimeData;
@@ -86,6 +87,7 @@ class TextBox : public QPlainTextEdit {
  protected:
   [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
+  void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;

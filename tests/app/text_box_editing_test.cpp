@@ -81,6 +81,7 @@ class TextBoxEditingTest : public QObject {
   void keys_keep_every_unit();
   void paste_keeps_every_unit_data();
   void paste_keeps_every_unit();
+  void drop_keeps_every_unit_data();
   void drop_keeps_every_unit();
   void replacement_and_clear_undo_in_one_step();
   void hex_box_rows_are_whole();
@@ -196,14 +197,32 @@ void TextBoxEditingTest::paste_keeps_every_unit() {
   QCOMPARE(box_->content(), want);
 }
 
+void TextBoxEditingTest::drop_keeps_every_unit_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QPoint>("at");
+  QTest::addColumn<bool>("scrolled");
+  const QString tall = repeated(QStringLiteral("w"), 3000);
+  QTest::newRow("middle of a tall line") << tall << QPoint(200, 100) << false;
+  QTest::newRow("scrolled tall line") << tall << QPoint(200, 100) << true;
+  QTest::newRow("right of an empty first line")
+      << units(u"\ne\u0301\t\u200B\u2029") << QPoint(300, 10)
+                              << false;
+  QTest::newRow("below the text") << units(u"ab\ncd") << QPoint(30, 150) << false;
+}
+
 void TextBoxEditingTest::drop_keeps_every_unit() {
-  const QString start = repeated(QStringLiteral("w"), 3000);
+  QFETCH(QString, start);
+  QFETCH(QPoint, at);
+  QFETCH(bool, scrolled);
   box_->set_content(start);
+  if (scrolled) {
+    box_->verticalScrollBar()->setValue(box_->verticalScrollBar()->maximum() / 2);
+    QApplication::processEvents();
+  }
   QMimeData mime;
   const QString dropped = units(u"\r\n\0\u2029x");
   mime.setText(dropped);
   QWidget* viewport = box_->viewport();
-  const QPoint at(viewport->width() / 2, viewport->height() / 2);
   const int position = box_->cursorForPosition(at).position();
   QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton,
                         Qt::NoModifier);
@@ -214,9 +233,12 @@ void TextBoxEditingTest::drop_keeps_every_unit() {
   QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &drop);
   QApplication::processEvents();
+  // Under the pointer, and one undo step.
   QString want = start;
-  want.insert(position, dropped);
+  want.insert(offset_of(*box_, position), dropped);
   QCOMPARE(box_->content(), want);
+  QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(box_->content(), start);
 }
 
 void TextBoxEditingTest::replacement_and_clear_undo_in_one_step() {
@@ -438,43 +460,53 @@ void TextBoxEditingTest::random_editing_matches_model() {
         } else {
           // Without a selection a key removes what lies between the caret
           // and the next stop of its kind in the document, a chunk break
-          // being no stop.
-          QTextCursor probe = box->textCursor();
+          // being no stop. A character key's stop is found here the way the
+          // key finds it; a word key's depends on the layout of the moment,
+          // so of that only its side of the caret is checked: the units
+          // removed are next to the caret, the rest stays as it was.
           const bool forward = what.endsWith(QStringLiteral("Delete"));
           const bool word = what.startsWith(QStringLiteral("Ctrl"));
-          const auto step_once = [&] {
-            const int before = probe.position();
-            if (word) {
-              probe.movePosition(forward ? QTextCursor::NextWord
-                                         : QTextCursor::PreviousWord,
-                                 QTextCursor::KeepAnchor);
-            } else if (forward) {
-              probe.movePosition(QTextCursor::NextCharacter,
-                                 QTextCursor::KeepAnchor);
-            } else {
-              // Backspace takes one code point.
-              probe.setPosition(before - 1, QTextCursor::KeepAnchor);
-              if (before >= 2 &&
-                  box->document()->characterAt(before - 1).isLowSurrogate() &&
-                  box->document()->characterAt(before - 2).isHighSurrogate()) {
-                probe.setPosition(before - 2, QTextCursor::KeepAnchor);
+          if (word) {
+            press_keys(box, what);
+            const QString now = box->content();
+            const qsizetype removed = model.content.size() - now.size();
+            QVERIFY(removed >= 0);
+            const qsizetype at = forward ? from : from - removed;
+            QVERIFY(at >= 0);
+            QString next = model.content;
+            next.remove(at, removed);
+            model.change_to(next);
+          } else {
+            QTextCursor probe = box->textCursor();
+            const auto step_once = [&] {
+              const int before = probe.position();
+              if (forward) {
+                probe.movePosition(QTextCursor::NextCharacter,
+                                   QTextCursor::KeepAnchor);
+              } else {
+                // Backspace takes one code point.
+                probe.setPosition(before - 1, QTextCursor::KeepAnchor);
+                if (before >= 2 &&
+                    box->document()->characterAt(before - 1).isLowSurrogate() &&
+                    box->document()->characterAt(before - 2).isHighSurrogate()) {
+                  probe.setPosition(before - 2, QTextCursor::KeepAnchor);
+                }
               }
+            };
+            if (probe.position() > 0 || forward) step_once();
+            qsizetype a = offset_of(*box, probe.selectionStart());
+            qsizetype b = offset_of(*box, probe.selectionEnd());
+            if (a == b && probe.position() != cursor.position()) {
+              // Only a chunk break was in the way: the key acts beyond it.
+              step_once();
+              a = offset_of(*box, probe.selectionStart());
+              b = offset_of(*box, probe.selectionEnd());
             }
-            return probe.position() != before;
-          };
-          if (probe.position() > 0 || forward) step_once();
-          qsizetype a = offset_of(*box, probe.selectionStart());
-          qsizetype b = offset_of(*box, probe.selectionEnd());
-          if (a == b && !word && probe.position() != cursor.position()) {
-            // Only a chunk break was in the way: the key acts beyond it.
-            step_once();
-            a = offset_of(*box, probe.selectionStart());
-            b = offset_of(*box, probe.selectionEnd());
+            press_keys(box, what);
+            QString next = model.content;
+            next.remove(a, b - a);
+            model.change_to(next);
           }
-          press_keys(box, what);
-          QString next = model.content;
-          next.remove(a, b - a);
-          model.change_to(next);
         }
       } else if (op < 68) {
         what = QStringLiteral("Ctrl+C");
@@ -499,14 +531,17 @@ void TextBoxEditingTest::random_editing_matches_model() {
       } else if (op < 81) {
         QMimeData mime;
         const QString dropped = random_text(4);
-        // Where a drop lands in a box that holds a selection is Qt's own
-        // choice; the model follows drops into a box without one.
-        if (dropped.isEmpty() || from != to) continue;
+        // A drop from outside goes in under the pointer, selection or not.
+        if (dropped.isEmpty()) continue;
         mime.setText(dropped);
         QWidget* viewport = box->viewport();
         const QPoint at(random.bounded(viewport->width()),
                         random.bounded(viewport->height()));
-        what = QStringLiteral("drop %1 units").arg(dropped.size());
+        what = QStringLiteral("drop %1 units at %2,%3 scrolled %4")
+                   .arg(dropped.size())
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(box->verticalScrollBar()->value());
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(viewport, &enter);
