@@ -212,8 +212,9 @@ HexScan finish_hex_digits(const char16_t* in, std::size_t i, std::size_t n,
 // This loop and the SSSE3 one below differ only in how a block with
 // separators is compacted, yet stay written out twice: made one forced-inline
 // template over that step, the SSE2 copy came out laid out differently and
-// decoded plain hex 4 to 9 % slower in codec_bench (grouped hex and the SSSE3
-// copy unchanged). A change to one belongs in the other.
+// decoded plain hex 4 to 18 % slower in codec_bench, about 7 % in most runs
+// (grouped hex and the SSSE3 copy unchanged). A change to one belongs in the
+// other.
 HexScan hex_digits_to_bytes(const char16_t* in, std::size_t n,
                             unsigned char* out) {
   unsigned char* const start = out;
