@@ -278,9 +278,10 @@ void TextBoxEditingTest::replacement_and_clear_undo_in_one_step() {
 void TextBoxEditingTest::hex_box_rows_are_whole() {
   box_->use_fixed_pitch_rows();
   const QString hex = repeated(QStringLiteral("0041"), 60000);
-  for (const int width : {400, 533, 701}) {
+  box_->set_content(hex);
+  // Filled once, then resized: the pieces are cut again to the new rows.
+  for (const int width : {400, 533, 701, 400}) {
     box_->resize(width, 200);
-    box_->set_content(hex);
     QApplication::processEvents();
     QCOMPARE(box_->content(), hex);
     // Every row in view holds as many digits as the first, across chunks.
