@@ -338,7 +338,7 @@ Walk walk_from_environment() {
   const quint32 seed = qEnvironmentVariable("TAVROLIN_MODEL_SEED").toUInt(&ok);
   const int steps = qEnvironmentVariableIntValue("TAVROLIN_MODEL_STEPS");
   if (ok) return {{seed}, steps > 0 ? steps : 2000};
-  return {{1, 2, 3, 4, 5, 6, 7, 8}, steps > 0 ? steps : 600};
+  return {{1, 2, 3, 4, 5, 6, 7, 8}, steps > 0 ? steps : 2000};
 }
 
 }  // namespace
