@@ -23,6 +23,42 @@ if(WIN32)
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:tavrolin>\"
         COMMAND_ERROR_IS_FATAL ANY)
     ")
+  elseif(MINGW AND CMAKE_CROSSCOMPILING)
+    # Qt's windeployqt does not run on a Linux host: the same files by rule.
+    # The Qt DLLs and the plugins the window loads, from Qt's own targets
+    # (imported in app/, so found again for this folder).
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
+    foreach(module IN ITEMS Core Gui Widgets)
+      install(FILES $<TARGET_FILE:Qt6::${module}>
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endforeach()
+    install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
+      DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
+    install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>
+      DESTINATION ${CMAKE_INSTALL_BINDIR}/styles)
+    # The MinGW runtime the program and Qt's DLLs share, where the compiler
+    # finds it.
+    foreach(dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+      execute_process(
+        COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+        OUTPUT_VARIABLE tavrolin_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
+      if(NOT IS_ABSOLUTE "${tavrolin_dll}" OR NOT EXISTS "${tavrolin_dll}")
+        message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know ${dll}")
+      endif()
+      install(FILES "${tavrolin_dll}" DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endforeach()
+    # install(FILES) is not stripped with the program; unstripped, these
+    # are 9 to 23 MB each.
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        file(GLOB_RECURSE tavrolin_dlls
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/*.dll\")
+        foreach(dll IN LISTS tavrolin_dlls)
+          execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${dll}\"
+            COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+      endif()
+    ")
   else()
     message(WARNING "windeployqt not found: the installed folder will need "
       "Qt's DLLs on the PATH")
@@ -77,6 +113,22 @@ if(WIN32)
   set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\tavrolin.exe")
   set(CPACK_NSIS_DISPLAY_NAME Tavrolin)
   set(CPACK_NSIS_PACKAGE_NAME Tavrolin)
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  # The uninstaller removes the install folder's key but would leave the
+  # empty vendor key above it.
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
+    "DeleteRegKey SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}\\\\${CPACK_PACKAGE_INSTALL_DIRECTORY}'
+  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'")
+  # Debian's NSIS has the 64-bit stubs: a 64-bit installer for the 64-bit
+  # program, which also runs where Wine has no 32-bit side.
+  if(CMAKE_CROSSCOMPILING AND TAVROLIN_MAKENSIS)
+    get_filename_component(tavrolin_nsis_bin "${TAVROLIN_MAKENSIS}" DIRECTORY)
+    if(EXISTS "${tavrolin_nsis_bin}/../share/nsis/Stubs/zlib-amd64-unicode")
+      set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+    endif()
+  endif()
+  # The installer is told apart from the zip by its name.
+  set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake")
 else()
   set(CPACK_GENERATOR DEB)
 endif()
