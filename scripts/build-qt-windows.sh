@@ -135,6 +135,15 @@ apt-get "${apt_options[@]}" -q update >&2
 src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
 [ -n "$src" ] || { echo "no qt6-base source unpacked in $work" >&2; exit 1; }
 
+# With Direct2D off, Qt 6.4 leaves its DirectWrite font database out of Qt Gui
+# while the Windows plugin still refers to it. The plugin then keeps to its
+# GDI font database, its default anyway.
+plugin_source=$src/src/plugins/platforms/windows/qwindowsintegration.cpp
+sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+  "$plugin_source"
+[ "$(grep -c 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$plugin_source")" -eq 2 ] \
+  || { echo "the DirectWrite guard in $plugin_source has changed" >&2; exit 1; }
+
 printf '%s\n' "$toolchain" >"$work/toolchain.cmake"
 echo "Configuring Qt $qt_version for $triple" >&2
 cmake -G Ninja -S "$src" -B "$work/build" \
