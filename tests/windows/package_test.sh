@@ -90,8 +90,9 @@ mapfile -t links < <(find "$WINEPREFIX/drive_c" -iname 'Tavrolin.lnk' -path '*St
 target='C:\Program Files\Tavrolin\bin\tavrolin.exe'
 grep -aqF "$target" "${links[0]}" || fail "the Start-menu entry does not point at $target"
 echo "Start-menu entry: ${links[0]#"$WINEPREFIX/drive_c/"}"
-link_dos=$("$wine" winepath -w "${links[0]}" 2>/dev/null | tr -d '\r')
-start_program "$wine" start /wait "$link_dos"
+# Started from the path the entry names (start.exe on the .lnk itself returns
+# at once, leaving nothing to wait for).
+start_program "$wine" "$target"
 convert_and_copy "Setup" "00530065007400750070"
 stop_program
 "$wineserver" -w
