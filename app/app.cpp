@@ -59,8 +59,15 @@ class StatusLabel final : public QLabel {
  public:
   explicit StatusLabel(QWidget* parent) : QLabel(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setMinimumHeight(fontMetrics().height());
   }
+
+  // One row of the font in use, asked when laid out: the platform's style
+  // may change the font after the label is made (it does on Windows).
+  [[nodiscard]] QSize sizeHint() const override {
+    const QMargins margins = contentsMargins();
+    return {0, fontMetrics().height() + margins.top() + margins.bottom()};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* /*event*/) override {
