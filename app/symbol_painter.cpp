@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "app/symbol_font.h"
 #include "app/utf16_bridge.h"
@@ -21,10 +22,9 @@ struct ShownRange {
   char16_t first;
   char16_t last;
   Look look;
-  // picture: the picture of `first`; the units after it take the pictures
-  // after it when `follows` is set. label: the name, or none for the number.
+  // picture: the picture of every unit of the range. label: the name, or
+  // none for the unit's number.
   char16_t picture;
-  bool follows;
   const char16_t* name;
 };
 
@@ -34,72 +34,72 @@ struct ShownRange {
 // U+FDD1, a lone surrogate), when it has no width (format and bidi
 // controls), or when it looks like another (spaces other than U+0020).
 constexpr ShownRange kShownRanges[] = {
-    {0x0000, 0x0000, Look::label, 0, false, u"NUL"},
-    {0x0001, 0x0001, Look::label, 0, false, u"SOH"},
-    {0x0002, 0x0002, Look::label, 0, false, u"STX"},
-    {0x0003, 0x0003, Look::label, 0, false, u"ETX"},
-    {0x0004, 0x0004, Look::label, 0, false, u"EOT"},
-    {0x0005, 0x0005, Look::label, 0, false, u"ENQ"},
-    {0x0006, 0x0006, Look::label, 0, false, u"ACK"},
-    {0x0007, 0x0007, Look::label, 0, false, u"BEL"},
-    {0x0008, 0x0008, Look::label, 0, false, u"BS"},
+    {0x0000, 0x0000, Look::label, 0, u"NUL"},
+    {0x0001, 0x0001, Look::label, 0, u"SOH"},
+    {0x0002, 0x0002, Look::label, 0, u"STX"},
+    {0x0003, 0x0003, Look::label, 0, u"ETX"},
+    {0x0004, 0x0004, Look::label, 0, u"EOT"},
+    {0x0005, 0x0005, Look::label, 0, u"ENQ"},
+    {0x0006, 0x0006, Look::label, 0, u"ACK"},
+    {0x0007, 0x0007, Look::label, 0, u"BEL"},
+    {0x0008, 0x0008, Look::label, 0, u"BS"},
     // Tab and line feed are text the box shows as such.
-    {0x000B, 0x000B, Look::label, 0, false, u"VT"},
-    {0x000C, 0x000C, Look::label, 0, false, u"FF"},
-    {0x000D, 0x000D, Look::label, 0, false, u"CR"},
-    {0x000E, 0x000E, Look::label, 0, false, u"SO"},
-    {0x000F, 0x000F, Look::label, 0, false, u"SI"},
-    {0x0010, 0x0010, Look::label, 0, false, u"DLE"},
-    {0x0011, 0x0011, Look::label, 0, false, u"DC1"},
-    {0x0012, 0x0012, Look::label, 0, false, u"DC2"},
-    {0x0013, 0x0013, Look::label, 0, false, u"DC3"},
-    {0x0014, 0x0014, Look::label, 0, false, u"DC4"},
-    {0x0015, 0x0015, Look::label, 0, false, u"NAK"},
-    {0x0016, 0x0016, Look::label, 0, false, u"SYN"},
-    {0x0017, 0x0017, Look::label, 0, false, u"ETB"},
-    {0x0018, 0x0018, Look::label, 0, false, u"CAN"},
-    {0x0019, 0x0019, Look::label, 0, false, u"EM"},
-    {0x001A, 0x001A, Look::label, 0, false, u"SUB"},
-    {0x001B, 0x001B, Look::label, 0, false, u"ESC"},
-    {0x001C, 0x001C, Look::label, 0, false, u"FS"},
-    {0x001D, 0x001D, Look::label, 0, false, u"GS"},
-    {0x001E, 0x001E, Look::label, 0, false, u"RS"},
-    {0x001F, 0x001F, Look::label, 0, false, u"US"},
-    {0x007F, 0x007F, Look::label, 0, false, u"DEL"},
-    {0x0080, 0x009F, Look::label, 0, false, nullptr},
-    {0x00A0, 0x00A0, Look::space, 0, false, nullptr},
-    {0x00AD, 0x00AD, Look::label, 0, false, u"SHY"},
-    {0x061C, 0x061C, Look::label, 0, false, u"ALM"},
-    {0x1680, 0x1680, Look::space, 0, false, nullptr},
-    {0x180E, 0x180E, Look::label, 0, false, u"MVS"},
-    {0x2000, 0x200A, Look::space, 0, false, nullptr},
-    {0x200B, 0x200B, Look::label, 0, false, u"ZWSP"},
-    {0x200C, 0x200C, Look::label, 0, false, u"ZWNJ"},
-    {0x200D, 0x200D, Look::label, 0, false, u"ZWJ"},
-    {0x200E, 0x200E, Look::label, 0, false, u"LRM"},
-    {0x200F, 0x200F, Look::label, 0, false, u"RLM"},
-    {0x2028, 0x2028, Look::picture, 0x2424, false, nullptr},
-    {0x2029, 0x2029, Look::picture, 0x00B6, false, nullptr},
-    {0x202A, 0x202A, Look::label, 0, false, u"LRE"},
-    {0x202B, 0x202B, Look::label, 0, false, u"RLE"},
-    {0x202C, 0x202C, Look::label, 0, false, u"PDF"},
-    {0x202D, 0x202D, Look::label, 0, false, u"LRO"},
-    {0x202E, 0x202E, Look::label, 0, false, u"RLO"},
-    {0x202F, 0x202F, Look::space, 0, false, nullptr},
-    {0x205F, 0x205F, Look::space, 0, false, nullptr},
-    {0x2060, 0x2060, Look::label, 0, false, u"WJ"},
-    {0x2061, 0x2064, Look::label, 0, false, nullptr},
-    {0x2066, 0x2066, Look::label, 0, false, u"LRI"},
-    {0x2067, 0x2067, Look::label, 0, false, u"RLI"},
-    {0x2068, 0x2068, Look::label, 0, false, u"FSI"},
-    {0x2069, 0x2069, Look::label, 0, false, u"PDI"},
-    {0x3000, 0x3000, Look::space, 0, false, nullptr},
-    {0xD800, 0xDFFF, Look::picture, 0xFFFD, false, nullptr},
-    {0xFDD0, 0xFDD1, Look::picture, 0xFFFD, false, nullptr},
-    {0xFEFF, 0xFEFF, Look::label, 0, false, u"BOM"},
-    {0xFFF9, 0xFFFB, Look::label, 0, false, nullptr},
+    {0x000B, 0x000B, Look::label, 0, u"VT"},
+    {0x000C, 0x000C, Look::label, 0, u"FF"},
+    {0x000D, 0x000D, Look::label, 0, u"CR"},
+    {0x000E, 0x000E, Look::label, 0, u"SO"},
+    {0x000F, 0x000F, Look::label, 0, u"SI"},
+    {0x0010, 0x0010, Look::label, 0, u"DLE"},
+    {0x0011, 0x0011, Look::label, 0, u"DC1"},
+    {0x0012, 0x0012, Look::label, 0, u"DC2"},
+    {0x0013, 0x0013, Look::label, 0, u"DC3"},
+    {0x0014, 0x0014, Look::label, 0, u"DC4"},
+    {0x0015, 0x0015, Look::label, 0, u"NAK"},
+    {0x0016, 0x0016, Look::label, 0, u"SYN"},
+    {0x0017, 0x0017, Look::label, 0, u"ETB"},
+    {0x0018, 0x0018, Look::label, 0, u"CAN"},
+    {0x0019, 0x0019, Look::label, 0, u"EM"},
+    {0x001A, 0x001A, Look::label, 0, u"SUB"},
+    {0x001B, 0x001B, Look::label, 0, u"ESC"},
+    {0x001C, 0x001C, Look::label, 0, u"FS"},
+    {0x001D, 0x001D, Look::label, 0, u"GS"},
+    {0x001E, 0x001E, Look::label, 0, u"RS"},
+    {0x001F, 0x001F, Look::label, 0, u"US"},
+    {0x007F, 0x007F, Look::label, 0, u"DEL"},
+    {0x0080, 0x009F, Look::label, 0, nullptr},
+    {0x00A0, 0x00A0, Look::space, 0, nullptr},
+    {0x00AD, 0x00AD, Look::label, 0, u"SHY"},
+    {0x061C, 0x061C, Look::label, 0, u"ALM"},
+    {0x1680, 0x1680, Look::space, 0, nullptr},
+    {0x180E, 0x180E, Look::label, 0, u"MVS"},
+    {0x2000, 0x200A, Look::space, 0, nullptr},
+    {0x200B, 0x200B, Look::label, 0, u"ZWSP"},
+    {0x200C, 0x200C, Look::label, 0, u"ZWNJ"},
+    {0x200D, 0x200D, Look::label, 0, u"ZWJ"},
+    {0x200E, 0x200E, Look::label, 0, u"LRM"},
+    {0x200F, 0x200F, Look::label, 0, u"RLM"},
+    {0x2028, 0x2028, Look::picture, 0x2424, nullptr},
+    {0x2029, 0x2029, Look::picture, 0x00B6, nullptr},
+    {0x202A, 0x202A, Look::label, 0, u"LRE"},
+    {0x202B, 0x202B, Look::label, 0, u"RLE"},
+    {0x202C, 0x202C, Look::label, 0, u"PDF"},
+    {0x202D, 0x202D, Look::label, 0, u"LRO"},
+    {0x202E, 0x202E, Look::label, 0, u"RLO"},
+    {0x202F, 0x202F, Look::space, 0, nullptr},
+    {0x205F, 0x205F, Look::space, 0, nullptr},
+    {0x2060, 0x2060, Look::label, 0, u"WJ"},
+    {0x2061, 0x2064, Look::label, 0, nullptr},
+    {0x2066, 0x2066, Look::label, 0, u"LRI"},
+    {0x2067, 0x2067, Look::label, 0, u"RLI"},
+    {0x2068, 0x2068, Look::label, 0, u"FSI"},
+    {0x2069, 0x2069, Look::label, 0, u"PDI"},
+    {0x3000, 0x3000, Look::space, 0, nullptr},
+    {0xD800, 0xDFFF, Look::picture, 0xFFFD, nullptr},
+    {0xFDD0, 0xFDD1, Look::picture, 0xFFFD, nullptr},
+    {0xFEFF, 0xFEFF, Look::label, 0, u"BOM"},
+    {0xFFF9, 0xFFFB, Look::label, 0, nullptr},
     // The document's own object mark: as itself it would show as nothing.
-    {0xFFFC, 0xFFFC, Look::label, 0, false, u"OBJ"},
+    {0xFFFC, 0xFFFC, Look::label, 0, u"OBJ"},
 };
 
 // For each unit, 1 + its row of kShownRanges, or 0: one lookup per unit
@@ -117,20 +117,36 @@ constexpr auto kRangeOfUnit = [] {
 }();
 static_assert(std::size(kShownRanges) < 0xFF);
 
-// The shown form of every unit of the table, made once.
-const std::array<Shown, 0x10000>* shown_units() {
-  static const auto* const table = [] {
-    auto* units = new std::array<Shown, 0x10000>();
+// Where the shown forms of each row's units start in the table below, and
+// how many units the rows hold together.
+constexpr auto kFirstSlotOfRow = [] {
+  std::array<std::uint16_t, std::size(kShownRanges) + 1> first{};
+  for (std::size_t row = 0; row < std::size(kShownRanges); ++row) {
+    first[row + 1] = static_cast<std::uint16_t>(
+        first[row] + kShownRanges[row].last - kShownRanges[row].first + 1);
+  }
+  return first;
+}();
+
+[[nodiscard]] std::size_t slot_of(char16_t unit, std::uint8_t row) {
+  return kFirstSlotOfRow[row - 1] +
+         static_cast<std::size_t>(unit - kShownRanges[row - 1].first);
+}
+
+// The shown form of each unit of the table, made once; only the units the
+// table names take room.
+const std::vector<Shown>& shown_units() {
+  static const std::vector<Shown> table = [] {
+    std::vector<Shown> units(kFirstSlotOfRow.back());
     for (std::uint32_t unit = 0; unit < 0x10000; ++unit) {
       const std::uint8_t row = kRangeOfUnit[unit];
       if (row == 0) continue;
       const ShownRange& range = kShownRanges[row - 1];
-      Shown& shown = (*units)[unit];
+      Shown& shown = units[slot_of(static_cast<char16_t>(unit), row)];
       shown.look = range.look;
       switch (range.look) {
         case Look::picture:
-          shown.text = QChar(static_cast<char16_t>(
-              range.picture + (range.follows ? unit - range.first : 0)));
+          shown.text = QChar(range.picture);
           break;
         case Look::label:
           shown.text = range.name != nullptr
@@ -188,8 +204,9 @@ QColor muted(const QPalette& palette) {
 }  // namespace
 
 const Shown* shown_as(char16_t unit) {
-  if (kRangeOfUnit[unit] == 0) return nullptr;
-  return &(*shown_units())[unit];
+  const std::uint8_t row = kRangeOfUnit[unit];
+  if (row == 0) return nullptr;
+  return &shown_units()[slot_of(unit, row)];
 }
 
 SymbolPainter::SymbolPainter(const QWidget* box) : box_(box) {}

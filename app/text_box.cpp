@@ -417,9 +417,15 @@ void TextBox::recut_chunks() {
 void TextBox::use_fixed_pitch_rows() {
   fixed_pitch_rows_ = true;
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  symbols_->set_cell_width(
-      QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')));
+  fit_symbols_to_font();
   document()->setProperty(kChunkUnitsUsed, chunk_units());
+}
+
+void TextBox::fit_symbols_to_font() {
+  symbols_->set_cell_width(
+      fixed_pitch_rows_
+          ? QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0'))
+          : 0);
 }
 
 TextBox::KeptDocument TextBox::keep_current() const {
@@ -467,32 +473,28 @@ bool TextBox::can_redo() const {
   return document()->isRedoAvailable() || !redo_documents_.empty();
 }
 
-void TextBox::undo_edit() {
-  if (isReadOnly()) return;
-  if (document()->isUndoAvailable()) {
-    const QScopedValueRollback replay(replaying_, true);
-    undo();
-    return;
-  }
-  if (undo_documents_.empty()) return;
-  redo_documents_.push_back(keep_current());
-  const KeptDocument previous = undo_documents_.back();
-  undo_documents_.pop_back();
-  show_document(previous);
-}
+void TextBox::undo_edit() { step(true, undo_documents_, redo_documents_); }
 
-void TextBox::redo_edit() {
+void TextBox::redo_edit() { step(false, redo_documents_, undo_documents_); }
+
+void TextBox::step(bool back, std::vector<KeptDocument>& from,
+                   std::vector<KeptDocument>& to) {
   if (isReadOnly()) return;
-  if (document()->isRedoAvailable()) {
+  QTextDocument* doc = document();
+  if (back ? doc->isUndoAvailable() : doc->isRedoAvailable()) {
     const QScopedValueRollback replay(replaying_, true);
-    redo();
+    if (back) {
+      undo();
+    } else {
+      redo();
+    }
     return;
   }
-  if (redo_documents_.empty()) return;
-  undo_documents_.push_back(keep_current());
-  const KeptDocument next = redo_documents_.back();
-  redo_documents_.pop_back();
-  show_document(next);
+  if (from.empty()) return;
+  to.push_back(keep_current());
+  const KeptDocument kept = from.back();
+  from.pop_back();
+  show_document(kept);
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
@@ -707,12 +709,8 @@ void TextBox::resizeEvent(QResizeEvent* event) {
 void TextBox::changeEvent(QEvent* event) {
   QPlainTextEdit::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
-    symbols_->forget_sizes();
-    if (fixed_pitch_rows_) {
-      symbols_->set_cell_width(
-          QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')));
-      recut_chunks();
-    }
+    fit_symbols_to_font();
+    if (fixed_pitch_rows_) recut_chunks();
   }
 }
 

@@ -135,6 +135,14 @@ class TextBox : public QPlainTextEdit {
   void show_document(const KeptDocument& kept);
   [[nodiscard]] KeptDocument keep_current() const;
   void drop_redo_documents();
+  // Takes one step back (undo) or forward (redo): within the current
+  // document while it has one, else to the document on `from`, leaving the
+  // current one on `to`.
+  void step(bool back, std::vector<KeptDocument>& from,
+            std::vector<KeptDocument>& to);
+  // Sizes the symbols to the box's font: one digit cell each in fixed-pitch
+  // mode.
+  void fit_symbols_to_font();
   void trim_undo_documents();
 
   // Shows the vertical scroll bar before the first layout when `units` are
@@ -151,7 +159,6 @@ class TextBox : public QPlainTextEdit {
   // Set while the box itself changes a document in a way that is no new
   // edit: an undo, a redo, a new cut into chunks.
   bool replaying_ = false;
-  int chunk_units_in_use_ = 0;
 };
 
 }  // namespace tavrolin
