@@ -504,7 +504,9 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
       (modifiers & Qt::ControlModifier)) {
     const bool back = event->key() == Qt::Key_Backtab ||
                       (modifiers & Qt::ShiftModifier);
-    focusNextPrevChild(!back);
+    // QPlainTextEdit's own focusNextPrevChild refuses in an editable box
+    // (Tab is text there); the widget's moves the focus along the window.
+    QWidget::focusNextPrevChild(!back);
     event->accept();
     return;
   }

@@ -560,6 +560,61 @@ class AppTest : public QObject {
     QCOMPARE(app_->hex_box->content(), hex);
   }
 
+  // Tab is text inside a box; Ctrl+Tab and Ctrl+Shift+Tab take the focus
+  // along the window, so the keyboard alone reaches every button.
+  void tab_keys_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focused_button");  // empty: the box keeps it
+    QTest::addColumn<QString>("content");
+    const int ctrl = Qt::ControlModifier;
+    const int ctrl_shift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Tab in the Text box is text")
+        << u"text"_s << int(Qt::Key_Tab) << 0 << QString() << u"ab\t"_s;
+    QTest::newRow("Tab in the Hex box is text")
+        << u"hex"_s << int(Qt::Key_Tab) << 0 << QString() << u"ab\t"_s;
+    QTest::newRow("Ctrl+Tab from the Text box")
+        << u"text"_s << int(Qt::Key_Tab) << ctrl << kConvertText << u"ab"_s;
+    QTest::newRow("Ctrl+Tab from the Hex box")
+        << u"hex"_s << int(Qt::Key_Tab) << ctrl << kConvertHex << u"ab"_s;
+    QTest::newRow("Ctrl+Shift+Tab from the Text box wraps round")
+        << u"text"_s << int(Qt::Key_Backtab) << ctrl_shift << u"Clear Hex"_s
+        << u"ab"_s;
+    QTest::newRow("Ctrl+Shift+Tab from the Hex box")
+        << u"hex"_s << int(Qt::Key_Backtab) << ctrl_shift << u"Clear Text"_s
+        << u"ab"_s;
+  }
+
+  void tab_keys() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, focused_button);
+    QFETCH(QString, content);
+    TextBox* box = box_named(focus);
+    box->set_content(u"ab"_s);
+    app_->show();
+    app_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_.get()));
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+
+    QTest::keyClick(box, static_cast<Qt::Key>(key),
+                    static_cast<Qt::KeyboardModifiers>(modifiers));
+    QCOMPARE(box->content(), content);
+    QWidget* focused = QApplication::focusWidget();
+    if (focused_button.isEmpty()) {
+      QCOMPARE(focused, box);
+    } else {
+      const auto* button = qobject_cast<QPushButton*>(focused);
+      QVERIFY2(button != nullptr, focused != nullptr
+                                      ? focused->metaObject()->className()
+                                      : "no focus");
+      QCOMPARE(button->text(), focused_button);
+    }
+  }
+
   // The status line after each kind of action, pressed on the real
   // buttons: each step of the cascade and why it was taken, the odd count,
   // dropped characters, a 0x prefix, empty boxes, copy and clear. Counts are
