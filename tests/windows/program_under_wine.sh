@@ -1,6 +1,6 @@
 # Starts tavrolin.exe under Wine on the X display in DISPLAY and drives it with
-# real X11 key and mouse events (xdotool). Sourced by the Windows end-to-end
-# and package tests.
+# real X11 key events (xdotool). Sourced by the Windows end-to-end and package
+# tests.
 # shellcheck shell=bash
 
 wine_pid=
@@ -73,41 +73,22 @@ wait_for_box() {
   done
 }
 
-# convert_and_copy TEXT EXPECTED_HEX: types TEXT into the Text box, converts
-# it with Ctrl+Return, presses Copy Hex, presses Ctrl+C in the "Copied" box,
-# closes it and checks what X11 programs read from the clipboard.
-convert_and_copy() {
-  local text=$1 expected=$2
-  local geometry width height
-  geometry=$(xdotool getwindowgeometry --shell "$window_id")
-  width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
-  height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-  echo "window is ${width}x${height}"
-
-  # The Text box holds the focus when the window opens.
-  xdotool windowfocus --sync "$window_id"
-  xdotool type --delay 60 "$text"
-  xdotool key --delay 60 ctrl+Return
-  sleep 0.5
-
-  # Convert Hex → Text starts the lowest row of buttons, 12 px in from the
-  # left, with the one-row status line below it. Pressing it converts the hex
-  # back, which leaves both boxes as they are, and puts the keyboard focus on
-  # that row of buttons: Tab then reaches Copy Hex.
-  xdotool mousemove --window "$window_id" 20 $((height - 43)) click 1
-  sleep 0.5
-  if [ -n "$(box_window Error)" ]; then
-    fail "converting back showed an Error box"
-    return 1
-  fi
-  xdotool key --delay 100 Tab space
+# press_copy_and_check NAME KEYS... EXPECTED: presses KEYS (which end on a
+# Copy button), presses Ctrl+C in the "Copied" box that follows, closes it
+# and checks what X11 programs read from the clipboard through Wine's bridge.
+press_copy_and_check() {
+  local name=$1
+  shift
+  local expected=${*: -1}
+  local keys=("${@:1:$#-1}")
+  xdotool key --delay 100 "${keys[@]}"
   local box
   box=$(wait_for_box Copied) || {
     [ -z "${TAVROLIN_FAILURE_SHOT:-}" ] || import -window root "$TAVROLIN_FAILURE_SHOT" || true
-    fail "no 'Copied' box after Copy Hex"
+    fail "no 'Copied' box after $name"
     return 1
   }
-  # Ctrl+C in the box must leave the hex on the clipboard.
+  # Ctrl+C in the box must leave the clipboard as the button set it.
   xdotool windowfocus --sync "$box" key --delay 100 ctrl+c
   sleep 0.3
   xdotool windowfocus --sync "$box" key --delay 100 Return
@@ -117,10 +98,46 @@ convert_and_copy() {
     sleep 0.1
     waited=$((waited + 1))
   done
-
-  local got
-  got=$(timeout 20 xclip -o -selection clipboard -t UTF8_STRING) \
+  local got shown
+  timeout 20 xclip -o -selection clipboard -t UTF8_STRING >"$clipboard_file" \
     || { fail "xclip could not read the clipboard"; return 1; }
-  [ "$got" = "$expected" ] || { fail "clipboard holds '$got', expected '$expected'"; return 1; }
-  echo "Copy Hex put '$got' on the clipboard"
+  # The dot keeps a final line break, which command substitution would drop.
+  got=$(cat "$clipboard_file"; echo .)
+  got=${got%.}
+  printf -v shown '%q' "$got"
+  [ "$got" = "$expected" ] \
+    || { fail "$name: X11 reads $shown from the clipboard"; return 1; }
+  echo "$name put $shown on the X11 clipboard"
+}
+
+# convert_and_copy TEXT EXPECTED_HEX: types TEXT into the Text box (a line
+# break as Return), converts it with Ctrl+Return, then presses Copy Text and
+# Copy Hex from the keyboard and checks what X11 programs read each time: TEXT
+# itself (Windows holds a line break as CR LF, Wine hands X11 an LF), then the
+# hex.
+convert_and_copy() {
+  local text=$1 expected=$2
+  clipboard_file=$(mktemp)
+  # The Text box holds the focus when the window opens. Tab is text inside
+  # a box; Ctrl+Tab leaves it. The focus order: Text box, Convert Text, Copy
+  # Text, Clear Text, Hex box, Convert Hex, Copy Hex, Clear Hex.
+  xdotool windowfocus --sync "$window_id"
+  local line first=1
+  while IFS= read -r line; do
+    [ "$first" -eq 1 ] || xdotool key --delay 60 Return
+    xdotool type --delay 60 "$line"
+    first=0
+  done <<<"$text"
+  xdotool key --delay 60 ctrl+Return
+  sleep 0.5
+  if [ -n "$(box_window Error)" ]; then
+    fail "converting showed an Error box"
+    return 1
+  fi
+  # The closed box gives the focus back to the button that opened it.
+  press_copy_and_check "Copy Text" ctrl+Tab Tab space "$text" \
+    && press_copy_and_check "Copy Hex" Tab Tab ctrl+Tab Tab space "$expected"
+  local rc=$?
+  rm -f "$clipboard_file"
+  return "$rc"
 }
