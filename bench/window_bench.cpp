@@ -215,10 +215,11 @@ double least_seconds(QPlainTextEdit* box, int runs,
   return least;
 }
 
-void place_cursor(QPlainTextEdit* box, double fraction) {
+// Puts the caret at `fraction` of the box's text, moved by `nudge` units.
+void place_cursor(QPlainTextEdit* box, double fraction, int nudge) {
   QTextCursor cursor = box->textCursor();
   const int end = box->document()->characterCount() - 1;
-  cursor.setPosition(static_cast<int>(end * fraction));
+  cursor.setPosition(static_cast<int>(end * fraction) + nudge);
   box->setTextCursor(cursor);
 }
 
@@ -258,51 +259,60 @@ int run_editing(long long digits) {
       });
   std::printf("drop %.4f %.4f\n", drop, convert);
 
-  // Keystrokes in the long line of each box against the same in a short
-  // box of the same kind.
+  // Keystrokes in the long line of each box against the same in two boxes
+  // of the same kind and size: a short one, which paints a few characters,
+  // and one whose single line just fills the view, which paints as much as
+  // the long box does. The second tells what the line's length costs.
   app.convert_text();
   app.convert_hex();
   tavrolin::TextBox short_hex;
   short_hex.use_fixed_pitch_rows();
   tavrolin::TextBox short_text;
-  for (tavrolin::TextBox* box : {&short_hex, &short_text}) {
+  tavrolin::TextBox full_hex;
+  full_hex.use_fixed_pitch_rows();
+  tavrolin::TextBox full_text;
+  for (tavrolin::TextBox* box : {&short_hex, &short_text, &full_hex, &full_text}) {
     box->resize(hex_box->size());
     box->show();
     if (!QTest::qWaitForWindowExposed(box)) return 2;
   }
   short_hex.set_content(hex.left(64));
   short_text.set_content(text.left(16));
+  // The units of the long line in view with the box scrolled to the top.
+  const auto units_in_view = [](tavrolin::TextBox* box) {
+    settle(box);
+    const QRect view = box->viewport()->rect();
+    return box->cursorForPosition(view.bottomRight()).position();
+  };
+  full_hex.set_content(QStringView(hex).left(units_in_view(hex_box)));
+  full_text.set_content(QStringView(text).left(units_in_view(text_box)));
   const struct {
     const char* name;
     Qt::Key key;
   } keys[] = {{"insert", Qt::Key_A}, {"delete", Qt::Key_Delete},
               {"backspace", Qt::Key_Backspace}};
-  for (const auto& [box, short_box, name] :
-       {std::tuple{hex_box, &short_hex, "hex"},
-        std::tuple{text_box, &short_text, "text"}}) {
+  for (const auto& [box, short_box, full_box, name] :
+       {std::tuple{hex_box, &short_hex, &full_hex, "hex"},
+        std::tuple{text_box, &short_text, &full_text, "text"}}) {
     for (const auto& [where, fraction] :
          {std::pair{"start", 0.0}, std::pair{"middle", 0.5},
           std::pair{"end", 1.0}}) {
       for (const auto& key : keys) {
-        const double fraction_here =
-            key.key == Qt::Key_Backspace && fraction == 0.0 ? 0.0001
-            : key.key == Qt::Key_Delete && fraction == 1.0  ? 0.9999
-                                                            : fraction;
+        // Backspace at the start and Delete at the end act on the unit
+        // next to the edge, so that every press changes the text.
+        const int nudge = key.key == Qt::Key_Backspace && fraction == 0.0 ? 1
+                          : key.key == Qt::Key_Delete && fraction == 1.0 ? -1
+                                                                         : 0;
         const auto press = [&](tavrolin::TextBox* target) {
           return least_seconds(
-              target, 5, [&] { place_cursor(target, fraction_here); },
-              [&] {
-                if (key.key == Qt::Key_A) {
-                  QTest::keyClick(target, Qt::Key_A);
-                } else {
-                  QTest::keyClick(target, key.key);
-                }
-              });
+              target, 5, [&] { place_cursor(target, fraction, nudge); },
+              [&] { QTest::keyClick(target, key.key); });
         };
         const double ours = press(box);
-        const double baseline = press(short_box);
-        std::printf("key_%s_%s_%s %.6f %.6f\n", name, where, key.name, ours,
-                    baseline);
+        const double short_baseline = press(short_box);
+        const double full_baseline = press(full_box);
+        std::printf("key_%s_%s_%s %.6f %.6f %.6f\n", name, where, key.name,
+                    ours, short_baseline, full_baseline);
       }
     }
   }
@@ -330,15 +340,24 @@ void print_editing(const char* self, long long digits) {
       std::string("'") + self + "' --editing " + std::to_string(digits);
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return;
-  char name[64];
-  double ours = 0;
-  double baseline = 0;
-  while (std::fscanf(pipe, "%63s %lf %lf", name, &ours, &baseline) == 3) {
+  char line[256];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    char name[64];
+    double ours = 0;
+    double baseline = 0;
+    double full_view = 0;
+    const int read = std::sscanf(line, "%63s %lf %lf %lf", name, &ours,
+                                 &baseline, &full_view);
+    if (read < 3) continue;
     if (std::strcmp(name, "undo") == 0) {
       std::printf("%-28s %10lld | %8.2f ms | text of the kept document: %.0f MB\n",
                   name, digits, ours * 1e3, baseline);
+    } else if (read == 4) {
+      std::printf("%-28s %10lld | %8.2f ms %8.2f ms %7.2fx %8.2f ms %6.2fx\n",
+                  name, digits, ours * 1e3, baseline * 1e3, ours / baseline,
+                  full_view * 1e3, ours / full_view);
     } else {
-      std::printf("%-28s %10lld | %8.2f ms %8.2f ms %6.2fx\n", name, digits,
+      std::printf("%-28s %10lld | %8.2f ms %8.2f ms %7.2fx\n", name, digits,
                   ours * 1e3, baseline * 1e3, ours / baseline);
     }
   }
@@ -403,8 +422,9 @@ int main(int argc, char** argv) {
       "\nEditing by hand, UI-thread CPU until painted. paste/drop: ours is\n"
       "the paste into the empty Hex box, the baseline a conversion filling it\n"
       "with the same text. key_<box>_<where>_<key>: the least of 5 presses\n"
-      "in the long line against the same press in a short box. undo: Ctrl+Z\n"
-      "of a conversion's replacement.\n\n");
+      "in the long line against the same press in a short box, then in a box\n"
+      "whose one line just fills the view (as much to paint, far less to\n"
+      "lay out). undo: Ctrl+Z of a conversion's replacement.\n\n");
   for (const long long digits : {4'000'000LL, 16'000'000LL}) {
     print_editing(argv[0], digits);
   }
