@@ -534,6 +534,21 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
     return;
   }
 
+  if (!isReadOnly() && event->matches(QKeySequence::DeleteEndOfLine)) {
+    // The widget deletes to the end of the block; the user means the line,
+    // whatever chunks it is held in.
+    QTextCursor line_end = textCursor();
+    QTextBlock last = line_end.block();
+    while (follows_chunk_break(last.next())) last = last.next();
+    line_end.setPosition(last.position() + last.length() - 1,
+                         QTextCursor::KeepAnchor);
+    line_end.removeSelectedText();
+    setTextCursor(line_end);
+    ensureCursorVisible();
+    event->accept();
+    return;
+  }
+
   // A chunk break is not content: a key that would only step over or delete
   // it acts on the character beyond it instead.
   QTextCursor cursor = textCursor();

@@ -141,6 +141,18 @@ void TextBoxEditingTest::keys_keep_every_unit_data() {
       << "Ctrl+Home Right Shift+Return" << QStringLiteral("a\nb");
   QTest::newRow("tab is text") << QStringLiteral("ab")
       << "Ctrl+Home Right Tab" << QStringLiteral("a\tb");
+  // X11 binds Ctrl+K to deleting to the end of the line: all of it, not
+  // only the chunk the caret is in.
+  if (QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine)
+          .contains(QKeySequence(Qt::ControlModifier | Qt::Key_K))) {
+    QTest::newRow("Ctrl+K in a long line") << long_a + QStringLiteral("\ny")
+        << "Ctrl+Home Right*3 Ctrl+K" << QStringLiteral("aaa\ny");
+    QTest::newRow("Ctrl+K at a chunk's end") << long_a + QStringLiteral("\ny")
+        << "Ctrl+Home Ctrl+Right Ctrl+K"
+        << long_a.left(TextBox::kChunkUnits) + QStringLiteral("\ny");
+    QTest::newRow("Ctrl+K at a line's end") << QStringLiteral("ab\ncd")
+        << "Ctrl+Home End Ctrl+K" << QStringLiteral("ab\ncd");
+  }
 }
 
 void TextBoxEditingTest::keys_keep_every_unit() {
