@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -416,9 +417,29 @@ void TextBox::recut_chunks() {
 
 void TextBox::use_fixed_pitch_rows() {
   fixed_pitch_rows_ = true;
+  // The vertical scroll bar comes and goes with the content, and with it
+  // the width of a row; whole rows cut at one width would show short rows
+  // at the other. While the bar is hidden its place stays empty, so rows
+  // keep one width whatever the content does.
+  verticalScrollBar()->parentWidget()->installEventFilter(this);
+  keep_scroll_bar_place();
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   fit_symbols_to_font();
   document()->setProperty(kChunkUnitsUsed, chunk_units());
+}
+
+void TextBox::keep_scroll_bar_place() {
+  const QWidget* bar_area = verticalScrollBar()->parentWidget();
+  const int right = bar_area->isHidden() ? verticalScrollBar()->sizeHint().width() : 0;
+  if (viewportMargins().right() != right) setViewportMargins(0, 0, right, 0);
+}
+
+bool TextBox::eventFilter(QObject* watched, QEvent* event) {
+  if (fixed_pitch_rows_ && watched == verticalScrollBar()->parentWidget() &&
+      (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    keep_scroll_bar_place();
+  }
+  return QPlainTextEdit::eventFilter(watched, event);
 }
 
 void TextBox::fit_symbols_to_font() {
@@ -682,6 +703,14 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool TextBox::event(QEvent* event) {
+  if (event->type() == QEvent::Paint && viewportMargins().right() > 0) {
+    // The scroll bar's kept place, in the colour of the text area.
+    QPainter painter(this);
+    const QRect view = viewport()->geometry();
+    painter.fillRect(QRect(view.right() + 1, view.top(),
+                           viewportMargins().right(), view.height()),
+                     palette().base());
+  }
   if (event->type() == QEvent::ToolTip) {
     // Names the unit under the mouse that is shown as a symbol.
     const auto* help = static_cast<QHelpEvent*>(event);

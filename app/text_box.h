@@ -94,6 +94,7 @@ class TextBox : public QPlainTextEdit {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // A document taken out of view by set_content, with where its cursor and
@@ -140,6 +141,9 @@ class TextBox : public QPlainTextEdit {
   // current one on `to`.
   void step(bool back, std::vector<KeptDocument>& from,
             std::vector<KeptDocument>& to);
+  // In fixed-pitch mode: keeps the vertical scroll bar's place free while
+  // it is hidden.
+  void keep_scroll_bar_place();
   // Sizes the symbols to the box's font: one digit cell each in fixed-pitch
   // mode.
   void fit_symbols_to_font();

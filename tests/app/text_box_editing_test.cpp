@@ -84,6 +84,7 @@ class TextBoxEditingTest : public QObject {
   void drop_keeps_every_unit_data();
   void drop_keeps_every_unit();
   void replacement_and_clear_undo_in_one_step();
+  void hex_box_rows_are_whole_data();
   void hex_box_rows_are_whole();
   void random_editing_matches_model();
 
@@ -287,37 +288,67 @@ void TextBoxEditingTest::replacement_and_clear_undo_in_one_step() {
   QVERIFY(!text->can_redo());
 }
 
+namespace {
+
+// Checks that every row of the first blocks of `box` holds as many digits
+// as the first row, across chunks.
+void check_rows_are_whole(TextBox* box) {
+  int columns = -1;
+  const QTextDocument* doc = box->document();
+  QVERIFY(doc->blockCount() > 1);
+  for (QTextBlock block = doc->begin(); block.isValid() && block.blockNumber() < 3;
+       block = block.next()) {
+    QTextLayout* layout = block.layout();
+    if (layout->lineCount() == 0) {
+      // Not in view yet: lay it out the way the box would.
+      box->setTextCursor(QTextCursor(block));
+      box->ensureCursorVisible();
+      QApplication::processEvents();
+    }
+    for (int row = 0; row + 1 < layout->lineCount(); ++row) {
+      if (columns < 0) columns = layout->lineAt(row).textLength();
+      QCOMPARE(layout->lineAt(row).textLength(), columns);
+    }
+    if (block.next().isValid()) {
+      QCOMPARE(layout->lineAt(layout->lineCount() - 1).textLength(), columns);
+    }
+  }
+  QVERIFY(columns > 10);
+}
+
+}  // namespace
+
+void TextBoxEditingTest::hex_box_rows_are_whole_data() {
+  QTest::addColumn<bool>("pasted");
+  QTest::newRow("filled, then resized") << false;
+  // The scroll bar the pasted line brings takes no width from the rows.
+  QTest::newRow("pasted into the empty box") << true;
+}
+
 void TextBoxEditingTest::hex_box_rows_are_whole() {
+  QFETCH(bool, pasted);
   box_->use_fixed_pitch_rows();
+  box_->resize(400, 200);
+  QApplication::processEvents();
   const QString hex = repeated(QStringLiteral("0041"), 60000);
-  box_->set_content(hex);
+  if (pasted) {
+    QGuiApplication::clipboard()->setText(hex);
+    box_->setFocus();
+    QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
+  } else {
+    box_->set_content(hex);
+  }
+  QApplication::processEvents();
+  QCOMPARE(box_->content(), hex);
+  check_rows_are_whole(box_.get());
+  if (pasted || QTest::currentTestFailed()) return;
   // Filled once, then resized: the pieces are cut again to the new rows.
-  for (const int width : {400, 533, 701, 400}) {
+  for (const int width : {533, 701, 400}) {
     box_->resize(width, 200);
     QApplication::processEvents();
     QCOMPARE(box_->content(), hex);
-    // Every row in view holds as many digits as the first, across chunks.
-    int columns = -1;
-    const QTextDocument* doc = box_->document();
-    QVERIFY(doc->blockCount() > 1);
-    for (QTextBlock block = doc->begin(); block.isValid() && block.blockNumber() < 3;
-         block = block.next()) {
-      QTextLayout* layout = block.layout();
-      if (layout->lineCount() == 0) {
-        // Not in view yet: lay it out the way the box would.
-        box_->setTextCursor(QTextCursor(block));
-        box_->ensureCursorVisible();
-        QApplication::processEvents();
-      }
-      for (int row = 0; row + 1 < layout->lineCount(); ++row) {
-        if (columns < 0) columns = layout->lineAt(row).textLength();
-        QCOMPARE(layout->lineAt(row).textLength(), columns);
-      }
-      if (block.next().isValid()) {
-        QCOMPARE(layout->lineAt(layout->lineCount() - 1).textLength(), columns);
-      }
-    }
-    QVERIFY(columns > 10);
+    check_rows_are_whole(box_.get());
+    if (QTest::currentTestFailed()) return;
   }
 }
 
