@@ -571,42 +571,53 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
   }
 
   // A chunk break is not content: a key that would only step over or delete
-  // it acts on the character beyond it instead.
+  // it acts beyond it instead, by character or by word as the key goes.
   QTextCursor cursor = textCursor();
   const QTextBlock block = cursor.block();
   if (!isReadOnly() && !cursor.hasSelection()) {
-    if (event->matches(QKeySequence::Backspace) ||
-        event->key() == Qt::Key_Backspace) {
-      if (cursor.atBlockStart() && follows_chunk_break(block)) {
-        cursor.movePosition(QTextCursor::PreviousCharacter);
-        setTextCursor(cursor);
-      }
-    } else if (event->matches(QKeySequence::Delete)) {
-      if (cursor.atBlockEnd() && follows_chunk_break(block.next())) {
-        cursor.movePosition(QTextCursor::NextCharacter);
-        setTextCursor(cursor);
-      }
+    const bool deletes_back = event->matches(QKeySequence::Backspace) ||
+                              event->key() == Qt::Key_Backspace ||
+                              event->matches(QKeySequence::DeleteStartOfWord);
+    const bool deletes_on = event->matches(QKeySequence::Delete) ||
+                            event->matches(QKeySequence::DeleteEndOfWord);
+    if (deletes_back && cursor.atBlockStart() && follows_chunk_break(block)) {
+      cursor.movePosition(QTextCursor::PreviousCharacter);
+      setTextCursor(cursor);
+    } else if (deletes_on && cursor.atBlockEnd() &&
+               follows_chunk_break(block.next())) {
+      cursor.movePosition(QTextCursor::NextCharacter);
+      setTextCursor(cursor);
     }
   }
   const int before = textCursor().position();
   QPlainTextEdit::keyPressEvent(event);
-  const bool steps = event->matches(QKeySequence::MoveToNextChar) ||
-                     event->matches(QKeySequence::MoveToPreviousChar) ||
-                     event->matches(QKeySequence::SelectNextChar) ||
-                     event->matches(QKeySequence::SelectPreviousChar);
+  const bool selects = event->matches(QKeySequence::SelectNextChar) ||
+                       event->matches(QKeySequence::SelectPreviousChar) ||
+                       event->matches(QKeySequence::SelectNextWord) ||
+                       event->matches(QKeySequence::SelectPreviousWord);
+  const bool char_step = event->matches(QKeySequence::MoveToNextChar) ||
+                         event->matches(QKeySequence::MoveToPreviousChar) ||
+                         event->matches(QKeySequence::SelectNextChar) ||
+                         event->matches(QKeySequence::SelectPreviousChar);
+  const bool word_step = event->matches(QKeySequence::MoveToNextWord) ||
+                         event->matches(QKeySequence::MoveToPreviousWord) ||
+                         event->matches(QKeySequence::SelectNextWord) ||
+                         event->matches(QKeySequence::SelectPreviousWord);
   cursor = textCursor();
   const int after = cursor.position();
-  if (steps && std::abs(after - before) == 1) {
+  if ((char_step || word_step) && std::abs(after - before) == 1) {
     const QTextBlock later = document()->findBlock(std::max(before, after));
     if (later.position() == std::max(before, after) &&
         follows_chunk_break(later)) {
-      const bool select = event->matches(QKeySequence::SelectNextChar) ||
-                          event->matches(QKeySequence::SelectPreviousChar);
-      cursor.movePosition(after > before ? QTextCursor::NextCharacter
-                                         : QTextCursor::PreviousCharacter,
-                          select ? QTextCursor::KeepAnchor
-                                 : QTextCursor::MoveAnchor);
-      setTextCursor(cursor);
+      if (word_step) {
+        QPlainTextEdit::keyPressEvent(event);
+      } else {
+        cursor.movePosition(after > before ? QTextCursor::NextCharacter
+                                           : QTextCursor::PreviousCharacter,
+                            selects ? QTextCursor::KeepAnchor
+                                    : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
+      }
     }
   }
 }

@@ -119,6 +119,17 @@ void TextBoxEditingTest::keys_keep_every_unit_data() {
   QTest::newRow("delete from a chunk start") << long_a + QStringLiteral("\ny")
       << "Ctrl+Home Ctrl+Right Right Ctrl+Shift+End Delete"
       << long_a.left(TextBox::kChunkUnits + 1);
+  // Word keys at a chunk break act on the word beyond it.
+  const QString rest = long_a.mid(TextBox::kChunkUnits) + QStringLiteral("\ny");
+  QTest::newRow("Ctrl+Delete at a chunk's end") << long_a + QStringLiteral("\ny")
+      << "Ctrl+Home Ctrl+Right Ctrl+Delete"
+      << long_a.left(TextBox::kChunkUnits) + rest.mid(TextBox::kChunkUnits);
+  QTest::newRow("Ctrl+Backspace at a chunk's start")
+      << long_a + QStringLiteral("\ny")
+      << "Ctrl+Home Ctrl+Right Right Left Ctrl+Backspace" << rest;
+  QTest::newRow("Ctrl+Right over a chunk break")
+      << long_a << "Ctrl+Home Ctrl+Right Ctrl+Right 'x'"
+      << QString(long_a).insert(2 * TextBox::kChunkUnits, u'x');
   QTest::newRow("backspace joins lines across a chunk")
       << long_a + QStringLiteral("\ny") << "Ctrl+End Left Backspace" << long_a + QStringLiteral("y");
   // Typed characters equal to a symbol stay what was typed.
