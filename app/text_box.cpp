@@ -45,9 +45,17 @@ constexpr int kChunkBreakProperty = QTextFormat::UserProperty + 0x7B;
 // the chunk length its long lines were cut at.
 constexpr const char* kMayHoldMarks = "tavrolinMayHoldMarks";
 constexpr const char* kChunkUnitsUsed = "tavrolinChunkUnits";
+constexpr const char* kRowSteps = "tavrolinRowSteps";
 
 // The chunk length of a fixed-pitch box, before rounding down to whole rows.
 constexpr int kFixedPitchChunkUnits = 1024;
+
+// After an edit in fixed-pitch mode, how long the box waits for the next
+// key before it cuts the edited line's chunks again at whole rows, and the
+// most chunk breaks it moves for that: an edit near the start of a line of
+// many megabytes keeps its short row.
+constexpr int kRowsAfterEditMs = 300;
+constexpr int kMostChunksRecut = 4096;
 
 // Below this many units the box cannot fill more than a screen, so the
 // scroll bar is left to decide for itself.
@@ -121,6 +129,45 @@ void remove_units_at(QString& units, const std::vector<qsizetype>& positions) {
          block.charFormat().hasProperty(kChunkBreakProperty);
 }
 
+// The steps of a document's undo history that only cut an edited line
+// again at whole rows, each as the span of undo commands it holds (Qt counts
+// its history in commands), and the top of that history when the box last
+// changed it. Kept on the document, which goes off to the box's own history
+// and comes back.
+struct RowSteps {
+  struct Span {
+    int start;
+    int end;
+  };
+  QList<Span> spans;
+  int top = 0;
+
+  [[nodiscard]] static RowSteps of(const QTextDocument* doc) {
+    RowSteps rows;
+    const QList<int> flat = doc->property(kRowSteps).value<QList<int>>();
+    if (flat.isEmpty()) return rows;
+    rows.top = flat.front();
+    for (qsizetype i = 1; i + 1 < flat.size(); i += 2) {
+      rows.spans.append({flat[i], flat[i + 1]});
+    }
+    return rows;
+  }
+  void store(QTextDocument* doc) const {
+    QList<int> flat{top};
+    for (const Span& span : spans) flat << span.start << span.end;
+    doc->setProperty(kRowSteps, QVariant::fromValue(flat));
+  }
+  [[nodiscard]] bool ends_at(int command) const {
+    return std::any_of(spans.cbegin(), spans.cend(),
+                       [command](const Span& span) { return span.end == command; });
+  }
+  [[nodiscard]] bool starts_at(int command) const {
+    return std::any_of(spans.cbegin(), spans.cend(), [command](const Span& span) {
+      return span.start == command;
+    });
+  }
+};
+
 [[nodiscard]] QTextCharFormat symbol_format(char16_t unit) {
   QTextCharFormat format;
   format.setObjectType(kSymbolObjectType);
@@ -137,7 +184,12 @@ void remove_units_at(QString& units, const std::vector<qsizetype>& positions) {
 TextBox::TextBox(QWidget* parent)
     : QPlainTextEdit(parent),
       symbols_(std::make_unique<SymbolPainter>(this)),
-      documents_(new QObject(this)) {
+      documents_(new QObject(this)),
+      rows_timer_(new QTimer(this)) {
+  rows_timer_->setSingleShot(true);
+  rows_timer_->setInterval(kRowsAfterEditMs);
+  connect(rows_timer_, &QTimer::timeout, this,
+          &TextBox::make_edited_rows_whole);
   // Breaking anywhere keeps long hex lines cheap to lay out; breaking at
   // words makes a single long line cost quadratic time.
   setWordWrapMode(QTextOption::WrapAnywhere);
@@ -168,9 +220,12 @@ QTextDocument* TextBox::make_document() {
   // A new edit in this document ends whatever could be redone past it. Qt
   // merges typing into the step before it without a new undo command, so
   // any change but the box's own replays counts.
-  connect(fresh, &QTextDocument::contentsChange, this, [this, fresh] {
-    if (!replaying_ && document() == fresh) drop_redo_documents();
-  });
+  connect(fresh, &QTextDocument::contentsChange, this,
+          [this, fresh](int position, int /*removed*/, int added) {
+            if (replaying_ || document() != fresh) return;
+            drop_redo_documents();
+            if (fixed_pitch_rows_) note_edit(position, position + added);
+          });
   return fresh;
 }
 
@@ -280,6 +335,7 @@ void TextBox::set_content(QStringView text) {
   cursor.endEditBlock();
   fresh->setUndoRedoEnabled(true);
   fresh->setModified(false);
+  forget_edits();
   // The caret at the start, as after setPlainText, with the view there.
   setTextCursor(QTextCursor(fresh));
   trim_undo_documents();
@@ -370,6 +426,13 @@ int TextBox::chunk_units() const {
   // The plain-text layout lays out a whole block at once, and only the
   // blocks in view, so a long line costs only the chunks in view.
   if (!fixed_pitch_rows_) return kChunkUnits;
+  const int columns = row_columns();
+  // Rows are whole however short the chunks, so they can be as short as a
+  // keystroke needs: it lays out only the chunk it lands in.
+  return std::max(columns, kFixedPitchChunkUnits / columns * columns);
+}
+
+int TextBox::row_columns() const {
   // The row length the layout will give a line of digits at this width,
   // found the way the layout finds it.
   const QTextDocument* doc = document();
@@ -382,10 +445,7 @@ int TextBox::chunk_units() const {
   QTextLine row = probe.createLine();
   row.setLineWidth(std::max<qreal>(1, width));
   probe.endLayout();
-  const int columns = std::max(1, row.textLength());
-  // Rows are whole however short the chunks, so they can be as short as a
-  // keystroke needs: it lays out only the chunk it lands in.
-  return std::max(columns, kFixedPitchChunkUnits / columns * columns);
+  return std::max(1, row.textLength());
 }
 
 void TextBox::recut_chunks() {
@@ -400,7 +460,16 @@ void TextBox::recut_chunks() {
   doc->setUndoRedoEnabled(false);
   QTextCursor editor(doc);
   editor.beginEditBlock();
-  for (QTextBlock block = doc->begin(); block.isValid();) {
+  const int end = join_chunks(editor, 0, doc->characterCount() - 1);
+  cut_long_blocks(editor, 0, end);
+  editor.endEditBlock();
+  doc->setUndoRedoEnabled(true);
+}
+
+int TextBox::join_chunks(QTextCursor& editor, int from, int to) const {
+  QTextDocument* doc = editor.document();
+  for (QTextBlock block = doc->findBlock(from).next();
+       block.isValid() && block.position() <= to;) {
     if (!follows_chunk_break(block)) {
       block = block.next();
       continue;
@@ -408,11 +477,89 @@ void TextBox::recut_chunks() {
     const int at = block.position() - 1;
     editor.setPosition(at);
     editor.deleteChar();
-    block = doc->findBlock(at);
+    --to;
+    block = doc->findBlock(at).next();
   }
-  cut_long_blocks(editor, 0, doc->characterCount() - 1);
+  return to;
+}
+
+void TextBox::note_edit(int from, int to) {
+  QTextDocument* doc = document();
+  // The edit ended whatever could be redone, and the steps that made rows
+  // whole there with it.
+  RowSteps rows = RowSteps::of(doc);
+  rows.spans.removeIf([&rows](const RowSteps::Span& span) {
+    return span.end > rows.top;
+  });
+  rows.top = doc->availableUndoSteps();
+  rows.store(doc);
+  const int end = doc->characterCount() - 1;
+  from = std::clamp(from, 0, end);
+  to = std::clamp(to, from, end);
+  if (edited_from_.isNull() || edited_from_.document() != doc) {
+    edited_from_ = QTextCursor(doc);
+    edited_from_.setPosition(from);
+    edited_to_ = QTextCursor(doc);
+    edited_to_.setPosition(to);
+  } else {
+    if (from < edited_from_.position()) edited_from_.setPosition(from);
+    if (to > edited_to_.position()) edited_to_.setPosition(to);
+  }
+  // Once typing pauses, so that a burst of keys stays one undo step.
+  rows_timer_->start();
+}
+
+void TextBox::forget_edits() {
+  rows_timer_->stop();
+  edited_from_ = QTextCursor();
+  edited_to_ = QTextCursor();
+}
+
+void TextBox::make_edited_rows_whole() {
+  QTextDocument* doc = document();
+  const bool noted = !edited_from_.isNull() && edited_from_.document() == doc;
+  const int from = noted ? edited_from_.position() : 0;
+  const int to = noted ? edited_to_.position() : 0;
+  forget_edits();
+  // The cut follows the edit on the undo history: not an undo or redo.
+  if (!noted || !fixed_pitch_rows_ || !doc->isUndoAvailable() ||
+      doc->isRedoAvailable()) {
+    return;
+  }
+  // Not under an input method's text still being composed.
+  if (!textCursor().block().layout()->preeditAreaText().isEmpty()) {
+    note_edit(from, to);
+    return;
+  }
+  // From the chunk holding the first edited unit to the end of the line
+  // holding the last: an edit moves every row after it on its line.
+  const QTextBlock first = doc->findBlock(from);
+  QTextBlock last = doc->findBlock(to);
+  while (follows_chunk_break(last.next())) last = last.next();
+  const int columns = row_columns();
+  int breaks = 0;
+  bool whole = true;
+  for (QTextBlock block = first; block != last; block = block.next()) {
+    if (!follows_chunk_break(block.next())) continue;
+    ++breaks;
+    whole = whole && (block.length() - 1) % columns == 0;
+  }
+  if (whole || breaks > kMostChunksRecut) return;
+
+  const QScopedValueRollback replay(replaying_, true);
+  RowSteps rows = RowSteps::of(doc);
+  const int start = doc->availableUndoSteps();
+  QTextCursor editor(doc);
+  editor.beginEditBlock();
+  const int end = join_chunks(editor, first.position(),
+                              last.position() + last.length() - 1);
+  cut_long_blocks(editor, first.position(), end);
   editor.endEditBlock();
-  doc->setUndoRedoEnabled(true);
+  // A step of its own (Qt's undo will not join it to typing), which undo
+  // and redo take together with the edit before it.
+  rows.spans.append({start, doc->availableUndoSteps()});
+  rows.top = doc->availableUndoSteps();
+  rows.store(doc);
 }
 
 void TextBox::use_fixed_pitch_rows() {
@@ -501,13 +648,27 @@ void TextBox::redo_edit() { step(false, redo_documents_, undo_documents_); }
 void TextBox::step(bool back, std::vector<KeptDocument>& from,
                    std::vector<KeptDocument>& to) {
   if (isReadOnly()) return;
+  // Rows still to be made whole belong to the step about to be undone, or
+  // to none.
+  forget_edits();
   QTextDocument* doc = document();
   if (back ? doc->isUndoAvailable() : doc->isRedoAvailable()) {
     const QScopedValueRollback replay(replaying_, true);
+    // A step that only made rows whole goes with the edit before it.
+    RowSteps rows = RowSteps::of(doc);
     if (back) {
+      const bool rows_on_top = rows.ends_at(doc->availableUndoSteps());
       undo();
+      if (rows_on_top && doc->isUndoAvailable()) undo();
     } else {
       redo();
+      if (rows.starts_at(doc->availableUndoSteps()) && doc->isRedoAvailable()) {
+        redo();
+      }
+    }
+    if (fixed_pitch_rows_) {
+      rows.top = doc->availableUndoSteps();
+      rows.store(doc);
     }
     return;
   }

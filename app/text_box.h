@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QStringView>
+#include <QTextCursor>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,7 @@ class QDropEvent;
 class QInputMethodEvent;
 class QKeyEvent;
 class QMimeData;
-class QTextCursor;
+class QTimer;
 class QTextDocument;
 
 namespace tavrolin {
@@ -128,6 +129,19 @@ class TextBox : public QPlainTextEdit {
 
   // The units one chunk holds: a whole number of rows in fixed-pitch mode.
   [[nodiscard]] int chunk_units() const;
+  // The digits one row of a fixed-pitch box holds at its current width.
+  [[nodiscard]] int row_columns() const;
+
+  // Deletes the chunk breaks between positions `from` and `to`; returns
+  // where `to` then stands.
+  int join_chunks(QTextCursor& editor, int from, int to) const;
+
+  // In fixed-pitch mode: an edit moves the rows after it, so the chunks of
+  // the lines it touched are cut again at whole rows once typing pauses, in
+  // the same undo step as the edit.
+  void note_edit(int from, int to);
+  void forget_edits();
+  void make_edited_rows_whole();
 
   // A fresh, empty document with the settings of the current one.
   [[nodiscard]] QTextDocument* make_document();
@@ -160,6 +174,11 @@ class TextBox : public QPlainTextEdit {
   std::vector<KeptDocument> undo_documents_;
   std::vector<KeptDocument> redo_documents_;
   bool fixed_pitch_rows_ = false;
+  QTimer* rows_timer_ = nullptr;
+  // The first and last positions user edits touched since the rows were
+  // last made whole; they move with the text.
+  QTextCursor edited_from_;
+  QTextCursor edited_to_;
   // Set while the box itself changes a document in a way that is no new
   // edit: an undo, a redo, a new cut into chunks.
   bool replaying_ = false;

@@ -86,6 +86,7 @@ class TextBoxEditingTest : public QObject {
   void replacement_and_clear_undo_in_one_step();
   void hex_box_rows_are_whole_data();
   void hex_box_rows_are_whole();
+  void hex_box_undo_goes_edit_by_edit();
   void random_editing_matches_model();
 
  private:
@@ -330,34 +331,88 @@ void check_rows_are_whole(TextBox* box) {
 }  // namespace
 
 void TextBoxEditingTest::hex_box_rows_are_whole_data() {
-  QTest::addColumn<bool>("pasted");
-  QTest::newRow("filled, then resized") << false;
+  QTest::addColumn<QString>("how");
+  QTest::newRow("filled, then resized") << QStringLiteral("fill");
   // The scroll bar the pasted line brings takes no width from the rows.
-  QTest::newRow("pasted into the empty box") << true;
+  QTest::newRow("pasted into the empty box") << QStringLiteral("paste");
+  // An edit moves every row after it on its line; once typing pauses the
+  // line is cut again, in the same undo step as the edit.
+  QTest::newRow("typed into") << QStringLiteral("Ctrl+Home Down*3 'AB' 'C'");
+  QTest::newRow("deleted across chunks")
+      << QStringLiteral("Ctrl+Home Down*3 Right Shift+Down*30 Delete");
+  QTest::newRow("pasted into") << QStringLiteral("Ctrl+Home Down*3 Ctrl+V");
 }
 
 void TextBoxEditingTest::hex_box_rows_are_whole() {
-  QFETCH(bool, pasted);
+  QFETCH(QString, how);
   box_->use_fixed_pitch_rows();
   box_->resize(400, 200);
   QApplication::processEvents();
   const QString hex = repeated(QStringLiteral("0041"), 60000);
-  if (pasted) {
+  if (how == u"paste") {
     QGuiApplication::clipboard()->setText(hex);
     box_->setFocus();
     QTest::keyClick(box_.get(), Qt::Key_V, Qt::ControlModifier);
-  } else {
-    box_->set_content(hex);
-  }
-  QApplication::processEvents();
-  QCOMPARE(box_->content(), hex);
-  check_rows_are_whole(box_.get());
-  if (pasted || QTest::currentTestFailed()) return;
-  // Filled once, then resized: the pieces are cut again to the new rows.
-  for (const int width : {533, 701, 400}) {
-    box_->resize(width, 200);
     QApplication::processEvents();
     QCOMPARE(box_->content(), hex);
+    check_rows_are_whole(box_.get());
+    return;
+  }
+  box_->set_content(hex);
+  QApplication::processEvents();
+  if (how == u"fill") {
+    // Filled once, then resized: the pieces are cut again to the new rows.
+    for (const int width : {400, 533, 701, 400}) {
+      box_->resize(width, 200);
+      QApplication::processEvents();
+      QCOMPARE(box_->content(), hex);
+      check_rows_are_whole(box_.get());
+      if (QTest::currentTestFailed()) return;
+    }
+    return;
+  }
+  QGuiApplication::clipboard()->setText(QStringLiteral("12345"));
+  box_->setFocus();
+  press_keys(box_.get(), how);
+  const QString edited = box_->content();
+  QVERIFY(edited != hex);
+  QTest::qWait(600);
+  QCOMPARE(box_->content(), edited);
+  check_rows_are_whole(box_.get());
+  if (QTest::currentTestFailed()) return;
+  press_keys(box_.get(), QStringLiteral("Ctrl+Z"));
+  QCOMPARE(box_->content(), hex);
+  check_rows_are_whole(box_.get());
+  if (QTest::currentTestFailed()) return;
+  press_keys(box_.get(), QStringLiteral("Ctrl+Shift+Z"));
+  QCOMPARE(box_->content(), edited);
+  check_rows_are_whole(box_.get());
+}
+
+// Each pause in typing cuts the line again in a step of its own; undo and
+// redo still go edit by edit.
+void TextBoxEditingTest::hex_box_undo_goes_edit_by_edit() {
+  box_->use_fixed_pitch_rows();
+  box_->resize(400, 200);
+  const QString hex = repeated(QStringLiteral("0041"), 20000);
+  box_->set_content(hex);
+  box_->setFocus();
+  QList<QString> held{hex};
+  for (const char* keys : {"Ctrl+Home Down*2 'AB'", "'C'", "Down*5 Delete*3"}) {
+    press_keys(box_.get(), QString::fromLatin1(keys));
+    held.append(box_->content());
+    QTest::qWait(450);
+    QCOMPARE(box_->content(), held.last());
+    check_rows_are_whole(box_.get());
+    if (QTest::currentTestFailed()) return;
+  }
+  for (qsizetype i = held.size() - 2; i >= 0; --i) {
+    press_keys(box_.get(), QStringLiteral("Ctrl+Z"));
+    QCOMPARE(box_->content(), held[i]);
+  }
+  for (qsizetype i = 1; i < held.size(); ++i) {
+    press_keys(box_.get(), QStringLiteral("Ctrl+Shift+Z"));
+    QCOMPARE(box_->content(), held[i]);
     check_rows_are_whole(box_.get());
     if (QTest::currentTestFailed()) return;
   }
@@ -667,6 +722,12 @@ void TextBoxEditingTest::random_editing_matches_model() {
           } catch (const tavrolin::CodecError&) {
           }
         }
+      } else if (op == 99 && random.bounded(4) == 0) {
+        // A pause in typing: the Hex box cuts the lines it was edited in
+        // again at whole rows, a step of its own that undo and redo take
+        // with the edit and that changes nothing the box holds.
+        what = QStringLiteral("pause");
+        QTest::qWait(400);
       } else {
         what = on_text ? QStringLiteral("Clear Text") : QStringLiteral("Clear Hex");
         QVERIFY(tavrolin::testing::click(app, what).has_value());
