@@ -45,6 +45,7 @@ constexpr int kChunkBreakProperty = QTextFormat::UserProperty + 0x7B;
 // the chunk length its long lines were cut at.
 constexpr const char* kMayHoldMarks = "tavrolinMayHoldMarks";
 constexpr const char* kChunkUnitsUsed = "tavrolinChunkUnits";
+// Where a document keeps its RowSteps (below).
 constexpr const char* kRowSteps = "tavrolinRowSteps";
 
 // The chunk length of a fixed-pitch box, before rounding down to whole rows.
@@ -158,13 +159,14 @@ struct RowSteps {
     doc->setProperty(kRowSteps, QVariant::fromValue(flat));
   }
   [[nodiscard]] bool ends_at(int command) const {
-    return std::any_of(spans.cbegin(), spans.cend(),
-                       [command](const Span& span) { return span.end == command; });
+    return std::any_of(
+        spans.cbegin(), spans.cend(),
+        [command](const Span& span) { return span.end == command; });
   }
   [[nodiscard]] bool starts_at(int command) const {
-    return std::any_of(spans.cbegin(), spans.cend(), [command](const Span& span) {
-      return span.start == command;
-    });
+    return std::any_of(
+        spans.cbegin(), spans.cend(),
+        [command](const Span& span) { return span.start == command; });
   }
 };
 
@@ -488,9 +490,8 @@ void TextBox::note_edit(int from, int to) {
   // The edit ended whatever could be redone, and the steps that made rows
   // whole there with it.
   RowSteps rows = RowSteps::of(doc);
-  rows.spans.removeIf([&rows](const RowSteps::Span& span) {
-    return span.end > rows.top;
-  });
+  rows.spans.removeIf(
+      [&rows](const RowSteps::Span& span) { return span.end > rows.top; });
   rows.top = doc->availableUndoSteps();
   rows.store(doc);
   const int end = doc->characterCount() - 1;
@@ -577,7 +578,8 @@ void TextBox::use_fixed_pitch_rows() {
 
 void TextBox::keep_scroll_bar_place() {
   const QWidget* bar_area = verticalScrollBar()->parentWidget();
-  const int right = bar_area->isHidden() ? verticalScrollBar()->sizeHint().width() : 0;
+  const int right =
+      bar_area->isHidden() ? verticalScrollBar()->sizeHint().width() : 0;
   if (viewportMargins().right() != right) setViewportMargins(0, 0, right, 0);
 }
 
@@ -684,8 +686,8 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
   // Tab is text in a box; Ctrl+Tab and Ctrl+Shift+Tab take the focus on.
   if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
       (modifiers & Qt::ControlModifier)) {
-    const bool back = event->key() == Qt::Key_Backtab ||
-                      (modifiers & Qt::ShiftModifier);
+    const bool back =
+        event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
     // QPlainTextEdit's own focusNextPrevChild refuses in an editable box
     // (Tab is text there); the widget's moves the focus along the window.
     QWidget::focusNextPrevChild(!back);
@@ -706,8 +708,9 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if (!isReadOnly() && (event->matches(QKeySequence::InsertParagraphSeparator) ||
-                        event->matches(QKeySequence::InsertLineSeparator))) {
+  if (!isReadOnly() &&
+      (event->matches(QKeySequence::InsertParagraphSeparator) ||
+       event->matches(QKeySequence::InsertLineSeparator))) {
     // The widget would make a block copying the formats around the caret,
     // and Shift+Enter a U+2028; either way the user means a line break.
     insert_at_cursor(u"\n");
@@ -773,10 +776,10 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
       if (word_step) {
         QPlainTextEdit::keyPressEvent(event);
       } else {
-        cursor.movePosition(after > before ? QTextCursor::NextCharacter
-                                           : QTextCursor::PreviousCharacter,
-                            selects ? QTextCursor::KeepAnchor
-                                    : QTextCursor::MoveAnchor);
+        cursor.movePosition(
+            after > before ? QTextCursor::NextCharacter
+                           : QTextCursor::PreviousCharacter,
+            selects ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
         setTextCursor(cursor);
       }
     }
@@ -820,9 +823,9 @@ void TextBox::dropEvent(QDropEvent* event) {
   // scroll offset, so in a scrolled box the text lands off the pointer.
   const QTextCursor target = cursorForPosition(event->position().toPoint());
   QTextCursor edit = textCursor();
-  const bool moved_here = (event->source() == this ||
-                           event->source() == viewport()) &&
-                          event->dropAction() == Qt::MoveAction;
+  const bool moved_here =
+      (event->source() == this || event->source() == viewport()) &&
+      event->dropAction() == Qt::MoveAction;
   if (moved_here && target.position() >= edit.selectionStart() &&
       target.position() <= edit.selectionEnd()) {
     // Dropped onto itself: nothing moves.
@@ -905,11 +908,10 @@ bool TextBox::event(QEvent* event) {
         continue;
       }
       const int unit = format.intProperty(kOriginalUnitProperty);
-      QToolTip::showText(help->globalPos(),
-                         QStringLiteral("U+%1")
-                             .arg(unit, 4, 16, QLatin1Char('0'))
-                             .toUpper(),
-                         this);
+      QToolTip::showText(
+          help->globalPos(),
+          QStringLiteral("U+%1").arg(unit, 4, 16, QLatin1Char('0')).toUpper(),
+          this);
       return true;
     }
     QToolTip::hideText();

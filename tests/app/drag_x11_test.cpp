@@ -94,14 +94,15 @@ class DragX11Test : public QObject {
     const QPoint grab = screen_point_at(box, position_of(from) + 1);
     const QPoint drop = screen_point_at(box, position_of(onto));
     const auto xy = [](QPoint point) {
-      return QStringList{QString::number(point.x()), QString::number(point.y())};
+      return QStringList{QString::number(point.x()),
+                         QString::number(point.y())};
     };
     QStringList steps{u"mousemove"_s};
     steps << xy(grab) << u"mousedown"_s << u"1"_s << u"sleep"_s << u"0.3"_s
           << u"mousemove"_s << xy(grab + QPoint(12, 0)) << u"sleep"_s
           << u"0.3"_s << u"mousemove"_s << xy(drop) << u"sleep"_s << u"0.3"_s
-          << u"mousemove"_s << xy(drop + QPoint(0, 1)) << u"sleep"_s
-          << u"0.3"_s << u"mouseup"_s << u"1"_s;
+          << u"mousemove"_s << xy(drop + QPoint(0, 1)) << u"sleep"_s << u"0.3"_s
+          << u"mouseup"_s << u"1"_s;
     QVERIFY(QProcess::startDetached(u"xdotool"_s, steps));
 
     const QString moved = content.left(from) + content.mid(to, onto - to) +
