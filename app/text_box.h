@@ -43,6 +43,11 @@ class SymbolPainter;
 // Replacing the content (set_content) is one step of the box's undo history:
 // the replaced document is kept, and undoing past the first edit of the
 // current document brings it back as it was.
+//
+// In fixed-pitch mode every chunk but a line's last holds whole rows. An
+// edit moves the rows after it, so once typing pauses the box cuts the
+// edited line again, in an undo step of its own that undo and redo take
+// together with the edit before it.
 class TextBox : public QPlainTextEdit {
   Q_OBJECT
 
@@ -65,7 +70,9 @@ class TextBox : public QPlainTextEdit {
   void set_content(QStringView text);
 
   // Sets the box in the system's fixed-width font and cuts long lines at
-  // whole rows, so that such a line shows as one even block of rows.
+  // whole rows, so that such a line shows as one even block of rows; the
+  // vertical scroll bar's place stays free while it is hidden, so rows keep
+  // their width when it comes.
   void use_fixed_pitch_rows();
 
   // Whether undo_edit / redo_edit have a step to take, across replacements.
