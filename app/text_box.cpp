@@ -792,14 +792,32 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
       std::any_of(commit.cbegin(), commit.cend(), [](QChar unit) {
         return unit == QChar(kLineFeed) || shown_as(unit.unicode()) != nullptr;
       });
-  if (!isReadOnly() && needs_insertion && event->preeditString().isEmpty() &&
-      event->replacementLength() == 0) {
-    insert_at_cursor(commit);
-    ensureCursorVisible();
-    event->accept();
+  if (isReadOnly() || !needs_insertion) {
+    QPlainTextEdit::inputMethodEvent(event);
     return;
   }
-  QPlainTextEdit::inputMethodEvent(event);
+  // The widget would put the committed text in as it is, and make a break
+  // of a CR. The commit goes in here the way the widget places it: over
+  // the selection and the units the event replaces, in one undo step;
+  // whatever is still being composed is left to the widget.
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+    const int at = cursor.position() + event->replacementStart();
+    const int end = cursor.document()->characterCount() - 1;
+    cursor.setPosition(std::clamp(at, 0, end));
+    cursor.setPosition(std::clamp(at + event->replacementLength(), 0, end),
+                       QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  }
+  insert_units(cursor, commit);
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  QInputMethodEvent composing(event->preeditString(), event->attributes());
+  QPlainTextEdit::inputMethodEvent(&composing);
+  ensureCursorVisible();
+  event->accept();
 }
 
 void TextBox::insertFromMimeData(const QMimeData* source) {

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeySequence>
 #include <QMimeData>
 #include <QRandomGenerator>
@@ -27,6 +28,7 @@ using tavrolin::App;
 using tavrolin::TextBox;
 using tavrolin::testing::type_text;
 using tavrolin::testing::units;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -79,6 +81,8 @@ class TextBoxEditingTest : public QObject {
 
   void keys_keep_every_unit_data();
   void keys_keep_every_unit();
+  void input_method_keeps_every_unit_data();
+  void input_method_keeps_every_unit();
   void paste_keeps_every_unit_data();
   void paste_keeps_every_unit();
   void drop_keeps_every_unit_data();
@@ -175,6 +179,65 @@ void TextBoxEditingTest::keys_keep_every_unit() {
   box_->set_content(start);
   press_keys(box_.get(), keys);
   QApplication::processEvents();
+  QCOMPARE(box_->content(), want);
+}
+
+void TextBoxEditingTest::input_method_keeps_every_unit_data() {
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<int>("caret");
+  QTest::addColumn<int>("selected");  // units selected after the caret
+  QTest::addColumn<QString>("preedit");
+  QTest::addColumn<QString>("commit");
+  QTest::addColumn<int>("replace_from");  // relative to the caret
+  QTest::addColumn<int>("replace_length");
+  QTest::addColumn<QString>("want");
+  QTest::newRow("plain commit") << u"ab"_s << 1 << 0 << QString() << u"中"_s
+                                << 0 << 0 << u"a中b"_s;
+  QTest::newRow("still composing") << u"ab"_s << 1 << 0 << u"zh"_s
+                                   << QString() << 0 << 0 << u"ab"_s;
+  QTest::newRow("CR committed") << u"ab"_s << 1 << 0 << QString() << units(u"\r")
+                                << 0 << 0 << units(u"a\rb");
+  // The widget's own insertion made a line break of the CR.
+  QTest::newRow("CR committed while composing more")
+      << u"ab"_s << 1 << 0 << u"k"_s << units(u"x\ry") << 0 << 0
+      << units(u"ax\ryb");
+  QTest::newRow("noncharacter committed while composing")
+      << QString() << 0 << 0 << u"p"_s << units(u"\uFDD0") << 0 << 0
+      << units(u"\uFDD0");
+  QTest::newRow("commit replaces the unit before the caret")
+      << u"ae"_s << 2 << 0 << QString() << units(u"\u00E9\u00A0") << -1 << 1
+      << units(u"a\u00E9\u00A0");
+  QTest::newRow("commit over a selection")
+      << u"ab cd"_s << 1 << 3 << u"q"_s << units(u"\r") << 0 << 0
+      << units(u"a\rd");
+}
+
+// An input method's events as a platform delivers them: what is still
+// being composed stays out of the content, what is committed goes in unit
+// for unit.
+void TextBoxEditingTest::input_method_keeps_every_unit() {
+  QFETCH(QString, start);
+  QFETCH(int, caret);
+  QFETCH(int, selected);
+  QFETCH(QString, preedit);
+  QFETCH(QString, commit);
+  QFETCH(int, replace_from);
+  QFETCH(int, replace_length);
+  QFETCH(QString, want);
+  box_->set_content(start);
+  box_->setFocus();
+  QTextCursor cursor(box_->document());
+  cursor.setPosition(caret);
+  cursor.setPosition(caret + selected, QTextCursor::KeepAnchor);
+  box_->setTextCursor(cursor);
+
+  QInputMethodEvent event(preedit, {});
+  event.setCommitString(commit, replace_from, replace_length);
+  QApplication::sendEvent(box_.get(), &event);
+  QCOMPARE(box_->content(), want);
+  // Composition ends; nothing of it stays behind.
+  QInputMethodEvent done;
+  QApplication::sendEvent(box_.get(), &done);
   QCOMPARE(box_->content(), want);
 }
 
@@ -534,6 +597,18 @@ void TextBoxEditingTest::random_editing_matches_model() {
             shift ? QStringLiteral(" with Shift") : QString());
         QTest::mouseClick(box->viewport(), Qt::LeftButton,
                           shift ? Qt::ShiftModifier : Qt::NoModifier, at);
+      } else if (op < 50 && random.bounded(3) == 0) {
+        // An input method commits anything, while composing what follows.
+        const QString committed = random_text(3);
+        if (committed.isEmpty()) continue;
+        what = QStringLiteral("input method commits %1 units")
+                   .arg(committed.size());
+        QInputMethodEvent event(QStringLiteral("ka"), {});
+        event.setCommitString(committed);
+        QApplication::sendEvent(box, &event);
+        QInputMethodEvent done;
+        QApplication::sendEvent(box, &done);
+        replace_selection(committed);
       } else if (op < 50) {
         const QString typed = random_text(3);
         what = QStringLiteral("type %1 units").arg(typed.size());
