@@ -170,6 +170,33 @@ struct RowSteps {
   }
 };
 
+// Whether every hex digit of `font` takes the same width, so that rows of
+// digits are all as long.
+[[nodiscard]] bool holds_hex_in_even_cells(const QFont& font) {
+  const QFontMetricsF metrics(font);
+  const qreal cell = metrics.horizontalAdvance(QLatin1Char('0'));
+  const QLatin1StringView digits("0123456789ABCDEFabcdef");
+  return std::all_of(digits.begin(), digits.end(), [&](char digit) {
+    return metrics.horizontalAdvance(QLatin1Char(digit)) == cell;
+  });
+}
+
+// The system's fixed-width font, or where that family is missing and the
+// font it falls back to is not fixed-width (Courier New in a bare Wine
+// prefix), the first of the common fixed-width families that is.
+[[nodiscard]] QFont hex_cell_font() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (holds_hex_in_even_cells(font)) return font;
+  for (const char* family : {"Consolas", "Cascadia Mono", "Lucida Console",
+                             "DejaVu Sans Mono", "Liberation Mono",
+                             "Noto Sans Mono", "Courier New"}) {
+    QFont candidate = font;
+    candidate.setFamilies({QString::fromLatin1(family)});
+    if (holds_hex_in_even_cells(candidate)) return candidate;
+  }
+  return font;
+}
+
 [[nodiscard]] QTextCharFormat symbol_format(char16_t unit) {
   QTextCharFormat format;
   format.setObjectType(kSymbolObjectType);
@@ -571,7 +598,7 @@ void TextBox::use_fixed_pitch_rows() {
   // keep one width whatever the content does.
   verticalScrollBar()->parentWidget()->installEventFilter(this);
   keep_scroll_bar_place();
-  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  setFont(hex_cell_font());
   fit_symbols_to_font();
   document()->setProperty(kChunkUnitsUsed, chunk_units());
 }
