@@ -515,12 +515,15 @@ int TextBox::join_chunks(QTextCursor& editor, int from, int to) const {
 void TextBox::note_edit(int from, int to) {
   QTextDocument* doc = document();
   // The edit ended whatever could be redone, and the steps that made rows
-  // whole there with it.
+  // whole there with it. Until the box has made such a step there is
+  // nothing to keep, and a keystroke touches no property.
   RowSteps rows = RowSteps::of(doc);
-  rows.spans.removeIf(
-      [&rows](const RowSteps::Span& span) { return span.end > rows.top; });
-  rows.top = doc->availableUndoSteps();
-  rows.store(doc);
+  if (!rows.spans.isEmpty()) {
+    rows.spans.removeIf(
+        [&rows](const RowSteps::Span& span) { return span.end > rows.top; });
+    rows.top = doc->availableUndoSteps();
+    rows.store(doc);
+  }
   const int end = doc->characterCount() - 1;
   from = std::clamp(from, 0, end);
   to = std::clamp(to, from, end);
@@ -695,7 +698,7 @@ void TextBox::step(bool back, std::vector<KeptDocument>& from,
         redo();
       }
     }
-    if (fixed_pitch_rows_) {
+    if (!rows.spans.isEmpty()) {
       rows.top = doc->availableUndoSteps();
       rows.store(doc);
     }
