@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QScopedValueRollback>
@@ -206,6 +207,41 @@ struct RowSteps {
 
 [[nodiscard]] bool is_symbol(const QTextCharFormat& format) {
   return format.objectType() == kSymbolObjectType;
+}
+
+// Whether the unit at document position `at` is shown as a symbol.
+[[nodiscard]] bool symbol_at(const QTextDocument* doc, int at) {
+  if (doc->characterAt(at) != QChar(kObjectReplacement)) return false;
+  QTextCursor probe(const_cast<QTextDocument*>(doc));
+  probe.setPosition(at + 1);
+  return is_symbol(probe.charFormat());
+}
+
+// Where a word key that Qt takes from `from` to `to` stops once symbols
+// count as punctuation. Qt's word rules see only the object a symbol
+// stands as, a letter to them, so "alpha␍beta" would be one word; a run of
+// symbols is a stop of its own instead, as a run of punctuation is.
+[[nodiscard]] int word_stop(const QTextDocument* doc, int from, int to) {
+  const auto space = [doc](int at) { return doc->characterAt(at).isSpace(); };
+  const auto symbol = [doc](int at) { return symbol_at(doc, at); };
+  int at = from;
+  if (to > from) {
+    while (at < to && space(at)) ++at;
+    if (at < to && symbol(at)) {
+      while (at < to && symbol(at)) ++at;
+      while (at < to && space(at)) ++at;
+      return at;
+    }
+    while (at < to && !symbol(at)) ++at;
+    return at;
+  }
+  while (at > to && space(at - 1)) --at;
+  if (at > to && symbol(at - 1)) {
+    while (at > to && symbol(at - 1)) --at;
+    return at;
+  }
+  while (at > to && !symbol(at - 1)) --at;
+  return at;
 }
 
 }  // namespace
@@ -782,6 +818,21 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
       cursor.movePosition(QTextCursor::NextCharacter);
       setTextCursor(cursor);
     }
+    const bool deletes_word_on = event->matches(QKeySequence::DeleteEndOfWord);
+    if (deletes_word_on || event->matches(QKeySequence::DeleteStartOfWord)) {
+      // The widget deletes to Qt's word stop, which a symbol is not.
+      QTextCursor word = textCursor();
+      QTextCursor probe = word;
+      probe.movePosition(deletes_word_on ? QTextCursor::NextWord
+                                         : QTextCursor::PreviousWord);
+      word.setPosition(word_stop(document(), word.position(), probe.position()),
+                       QTextCursor::KeepAnchor);
+      word.removeSelectedText();
+      setTextCursor(word);
+      ensureCursorVisible();
+      event->accept();
+      return;
+    }
   }
   const int before = textCursor().position();
   QPlainTextEdit::keyPressEvent(event);
@@ -814,6 +865,66 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
       }
     }
   }
+  if (word_step) {
+    QTextCursor moved = textCursor();
+    const int stop = word_stop(document(), before, moved.position());
+    if (stop != moved.position()) {
+      moved.setPosition(
+          stop, selects ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+      setTextCursor(moved);
+    }
+  }
+}
+
+void TextBox::mousePressEvent(QMouseEvent* event) {
+  QPlainTextEdit::mousePressEvent(event);
+  // A triple-click selects the block under the pointer, which in a long
+  // line is one chunk of it; the user means the line.
+  QTextCursor line = textCursor();
+  if (event->button() != Qt::LeftButton ||
+      (event->modifiers() & Qt::ShiftModifier) || !line.hasSelection()) {
+    return;
+  }
+  // Qt's selection takes the block's separator with it, as a line's break.
+  const int end_of_text = document()->characterCount() - 1;
+  const auto through_separator = [end_of_text](const QTextBlock& block) {
+    return std::min(block.position() + block.length(), end_of_text);
+  };
+  QTextBlock first = document()->findBlock(line.selectionStart());
+  QTextBlock last = first;
+  if (line.selectionStart() != first.position() ||
+      line.selectionEnd() != through_separator(last)) {
+    return;
+  }
+  while (follows_chunk_break(first)) first = first.previous();
+  while (follows_chunk_break(last.next())) last = last.next();
+  if (first == last) return;
+  line.setPosition(first.position());
+  line.setPosition(through_separator(last), QTextCursor::KeepAnchor);
+  setTextCursor(line);
+}
+
+void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseDoubleClickEvent(event);
+  QTextCursor word = textCursor();
+  if (event->button() != Qt::LeftButton || !word.hasSelection()) return;
+  // Qt picks the word with rules that take a symbol for a letter; of what
+  // it picked, the run of symbols or of other units under the pointer is
+  // the word, as a run of punctuation is beside letters.
+  const int start = word.selectionStart();
+  const int end = word.selectionEnd();
+  const int hit = cursorForPosition(event->position().toPoint()).position();
+  const int at = std::clamp(hit, start, end - 1);
+  const QTextDocument* doc = document();
+  const bool symbols = symbol_at(doc, at);
+  int from = at;
+  while (from > start && symbol_at(doc, from - 1) == symbols) --from;
+  int to = at + 1;
+  while (to < end && symbol_at(doc, to) == symbols) ++to;
+  if (from == start && to == end) return;
+  word.setPosition(from);
+  word.setPosition(to, QTextCursor::KeepAnchor);
+  setTextCursor(word);
 }
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {

@@ -12,6 +12,7 @@ class QContextMenuEvent;
 class QDropEvent;
 class QInputMethodEvent;
 class QKeyEvent;
+class QMouseEvent;
 class QMimeData;
 class QTimer;
 class QTextDocument;
@@ -97,6 +98,8 @@ class TextBox : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
@@ -64,6 +65,43 @@ qsizetype offset_of(const TextBox& box, int position) {
   return box.content_between(0, position).size();
 }
 
+// `text` with each unit the box shows as a symbol (of those the word tables
+// use) made a full stop, which Qt's word rules take for punctuation.
+QString symbols_as_stops(QString text) {
+  for (QChar& unit : text) {
+    if (unit == u'\r' || unit == u'\0' || unit == u'\u00A0' ||
+        unit == u'\u200B') {
+      unit = u'.';
+    }
+  }
+  return text;
+}
+
+// A plain Qt editor of the box's size holding `text`, to hold the box's
+// word keys against.
+std::unique_ptr<QPlainTextEdit> shown_plain_editor(const TextBox& box,
+                                                   const QString& text) {
+  auto plain = std::make_unique<QPlainTextEdit>();
+  plain->setWordWrapMode(box.wordWrapMode());
+  plain->resize(box.size());
+  plain->setPlainText(text);
+  plain->show();
+  if (!QTest::qWaitForWindowExposed(plain.get())) return nullptr;
+  plain->setFocus();
+  return plain;
+}
+
+// A point a quarter into the unit at document position `at`, which a
+// click puts the caret before.
+QPoint point_in_unit(QPlainTextEdit& editor, int at) {
+  QTextCursor cursor(editor.document());
+  cursor.setPosition(at);
+  const QRect left = editor.cursorRect(cursor);
+  cursor.setPosition(at + 1);
+  const QRect right = editor.cursorRect(cursor);
+  return {(3 * left.center().x() + right.center().x()) / 4, left.center().y()};
+}
+
 }  // namespace
 
 class TextBoxEditingTest : public QObject {
@@ -87,6 +125,12 @@ class TextBoxEditingTest : public QObject {
   void paste_keeps_every_unit();
   void drop_keeps_every_unit_data();
   void drop_keeps_every_unit();
+  void word_keys_take_symbols_for_punctuation_data();
+  void word_keys_take_symbols_for_punctuation();
+  void double_click_takes_symbols_for_punctuation_data();
+  void double_click_takes_symbols_for_punctuation();
+  void triple_click_selects_the_line_data();
+  void triple_click_selects_the_line();
   void replacement_and_clear_undo_in_one_step();
   void hex_box_rows_are_whole_data();
   void hex_box_rows_are_whole();
@@ -327,6 +371,116 @@ void TextBoxEditingTest::drop_keeps_every_unit() {
   QCOMPARE(box_->content(), want);
   QTest::keyClick(box_.get(), Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(box_->content(), start);
+}
+
+// Symbols stand in the document as objects, which Qt's word rules take for
+// letters. Word keys instead stop at them as at punctuation: the box must
+// do what a plain editor does with a full stop in each symbol's place.
+void TextBoxEditingTest::word_keys_take_symbols_for_punctuation_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("keys");
+  const QString line = units(u"alpha\rbeta gamma\u00A0delta\u200Bzeta");
+  QTest::newRow("Ctrl+Right along") << line << "Ctrl+Home Ctrl+Right*7";
+  QTest::newRow("Ctrl+Left along") << line << "Ctrl+End Ctrl+Left*7";
+  QTest::newRow("select words forward") << line
+      << "Ctrl+Home Right*3 Ctrl+Shift+Right*3";
+  QTest::newRow("select words back") << line << "Ctrl+End Ctrl+Shift+Left*4";
+  QTest::newRow("Ctrl+Backspace along") << line
+      << "Ctrl+End Ctrl+Backspace*7";
+  QTest::newRow("Ctrl+Delete along") << line << "Ctrl+Home Ctrl+Delete*7";
+  QTest::newRow("runs of symbols and blanks")
+      << units(u"ab\r\r cd \0\0ef\r") << "Ctrl+Home Ctrl+Right*6 Ctrl+Left*6";
+  QTest::newRow("Ctrl+Backspace over a run")
+      << units(u"ab \r\r\rcd") << "Ctrl+End Left*2 Ctrl+Backspace*3";
+  QTest::newRow("words over lines") << units(u"a\rb\nc\rd")
+      << "Ctrl+Home Ctrl+Right*5 Ctrl+Shift+Left*3";
+}
+
+void TextBoxEditingTest::word_keys_take_symbols_for_punctuation() {
+  QFETCH(QString, text);
+  QFETCH(QString, keys);
+  box_->set_content(text);
+  auto plain = shown_plain_editor(*box_, symbols_as_stops(text));
+  QVERIFY(plain != nullptr);
+  box_->activateWindow();
+  box_->setFocus();
+  for (const QString& key : keys.split(u' ')) {
+    press_keys(box_.get(), key);
+    press_keys(plain.get(), key);
+    const QTextCursor ours = box_->textCursor();
+    const QTextCursor theirs = plain->textCursor();
+    QCOMPARE(symbols_as_stops(box_->content()), plain->toPlainText());
+    QCOMPARE(ours.position(), theirs.position());
+    QCOMPARE(ours.anchor(), theirs.anchor());
+  }
+}
+
+// Double-clicking a word beside a symbol selects the word alone; clicking a
+// symbol selects the run of symbols it is in.
+void TextBoxEditingTest::double_click_takes_symbols_for_punctuation_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("unit");
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("end");
+  const QString line = units(u"alpha\rbeta gamma\u00A0delta\u200Bzeta");
+  QTest::newRow("word before a CR") << line << 1 << 0 << 5;
+  QTest::newRow("the CR") << line << 5 << 5 << 6;
+  QTest::newRow("word after a CR") << line << 7 << 6 << 10;
+  QTest::newRow("word before a no-break space") << line << 15 << 11 << 16;
+  QTest::newRow("word between symbols") << line << 19 << 17 << 22;
+  QTest::newRow("word after a zero-width space") << line << 26 << 23 << 27;
+  const QString runs = units(u"ab\r\r\0cd \rx");
+  QTest::newRow("a run of symbols") << runs << 3 << 2 << 5;
+  QTest::newRow("word after a run") << runs << 5 << 5 << 7;
+  QTest::newRow("symbol after a blank") << runs << 8 << 8 << 9;
+}
+
+void TextBoxEditingTest::double_click_takes_symbols_for_punctuation() {
+  QFETCH(QString, text);
+  QFETCH(int, unit);
+  QFETCH(int, start);
+  QFETCH(int, end);
+  box_->set_content(text);
+  QTest::mouseDClick(box_->viewport(), Qt::LeftButton, {},
+                     point_in_unit(*box_, unit));
+  const QTextCursor selection = box_->textCursor();
+  QCOMPARE(selection.selectionStart(), start);
+  QCOMPARE(selection.selectionEnd(), end);
+}
+
+// A long line is held in chunks, but a triple-click selects the whole line
+// with its break, as in a plain editor; Ctrl+C then copies all of it.
+void TextBoxEditingTest::triple_click_selects_the_line_data() {
+  QTest::addColumn<bool>("hex");
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QString>("line");
+  QTest::addColumn<QString>("after");
+  const QString digits = repeated(QStringLiteral("00A1"), 10000);
+  const QString letters = repeated(QStringLiteral("ab\u00E9 "), 10000);
+  QTest::newRow("long hex line") << true << "first\n" << digits + u'\n'
+                                 << "last";
+  QTest::newRow("long hex line at the end") << true << "first\n" << digits
+                                            << "";
+  QTest::newRow("long text line") << false << "" << letters + u'\n' << "z";
+  QTest::newRow("short line") << false << "first\n" << "second\n" << "third";
+}
+
+void TextBoxEditingTest::triple_click_selects_the_line() {
+  QFETCH(bool, hex);
+  QFETCH(QString, before);
+  QFETCH(QString, line);
+  QFETCH(QString, after);
+  if (hex) box_->use_fixed_pitch_rows();
+  box_->set_content(before + line + after);
+  QTextCursor inside = box_->textCursor();
+  inside.setPosition(static_cast<int>(before.size()) + 2);
+  const QPoint at = box_->cursorRect(inside).center();
+  QTest::mouseDClick(box_->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseClick(box_->viewport(), Qt::LeftButton, {}, at);
+  const QTextCursor selection = box_->textCursor();
+  QCOMPARE(box_->content_between(selection.selectionStart(),
+                                 selection.selectionEnd()),
+           line);
 }
 
 void TextBoxEditingTest::replacement_and_clear_undo_in_one_step() {
