@@ -515,11 +515,19 @@ int TextBox::row_columns() const {
 
 void TextBox::recut_chunks() {
   QTextDocument* doc = document();
-  const int chunk = chunk_units();
-  if (!may_hold_marks(doc) || doc->property(kChunkUnitsUsed).toInt() == chunk ||
-      doc->isUndoAvailable() || doc->isRedoAvailable()) {
+  if (!may_hold_marks(doc)) return;
+  if (doc->isUndoAvailable() || doc->isRedoAvailable()) {
+    // A cut here would be a step of the edit history: in fixed-pitch mode
+    // the rows are made whole the way an edit's are, once resizing pauses,
+    // as part of the last edit's step. Not while an edit can be redone,
+    // which any new step would end.
+    if (fixed_pitch_rows_ && !doc->isRedoAvailable()) {
+      note_edit(0, doc->characterCount() - 1);
+    }
     return;
   }
+  const int chunk = chunk_units();
+  if (doc->property(kChunkUnitsUsed).toInt() == chunk) return;
   doc->setProperty(kChunkUnitsUsed, chunk);
   const QScopedValueRollback replay(replaying_, true);
   doc->setUndoRedoEnabled(false);
@@ -616,12 +624,23 @@ void TextBox::make_edited_rows_whole() {
   const QScopedValueRollback replay(replaying_, true);
   RowSteps rows = RowSteps::of(doc);
   const int start = doc->availableUndoSteps();
+  // The view scrolls by blocks and their rows, which the cut renumbers;
+  // the unit at its top stays there.
+  const QTextCursor top = cursorForPosition(QPoint(0, 0));
   QTextCursor editor(doc);
   editor.beginEditBlock();
   const int end = join_chunks(editor, first.position(),
                               last.position() + last.length() - 1);
   cut_long_blocks(editor, first.position(), end);
   editor.endEditBlock();
+  const QTextBlock top_block = top.block();
+  doc->documentLayout()->blockBoundingRect(top_block);
+  const QTextLine top_row =
+      top_block.layout()->lineForTextPosition(top.positionInBlock());
+  if (top_row.isValid()) {
+    verticalScrollBar()->setValue(top_block.firstLineNumber() +
+                                  top_row.lineNumber());
+  }
   // A step of its own (Qt's undo will not join it to typing), which undo
   // and redo take together with the edit before it.
   rows.spans.append({start, doc->availableUndoSteps()});
@@ -722,15 +741,19 @@ void TextBox::step(bool back, std::vector<KeptDocument>& from,
   QTextDocument* doc = document();
   if (back ? doc->isUndoAvailable() : doc->isRedoAvailable()) {
     const QScopedValueRollback replay(replaying_, true);
-    // A step that only made rows whole goes with the edit before it.
+    // Steps that only made rows whole (after an edit, or after a resize)
+    // go with the edit before them.
     RowSteps rows = RowSteps::of(doc);
     if (back) {
-      const bool rows_on_top = rows.ends_at(doc->availableUndoSteps());
-      undo();
-      if (rows_on_top && doc->isUndoAvailable()) undo();
+      while (rows.ends_at(doc->availableUndoSteps()) &&
+             doc->isUndoAvailable()) {
+        undo();
+      }
+      if (doc->isUndoAvailable()) undo();
     } else {
       redo();
-      if (rows.starts_at(doc->availableUndoSteps()) && doc->isRedoAvailable()) {
+      while (rows.starts_at(doc->availableUndoSteps()) &&
+             doc->isRedoAvailable()) {
         redo();
       }
     }

@@ -135,6 +135,7 @@ class TextBoxEditingTest : public QObject {
   void hex_box_rows_are_whole_data();
   void hex_box_rows_are_whole();
   void hex_box_undo_goes_edit_by_edit();
+  void hex_box_rows_are_whole_after_resize_with_edits();
   void random_editing_matches_model();
 
  private:
@@ -604,6 +605,49 @@ void TextBoxEditingTest::hex_box_rows_are_whole() {
   press_keys(box_.get(), QStringLiteral("Ctrl+Shift+Z"));
   QCOMPARE(box_->content(), edited);
   check_rows_are_whole(box_.get());
+}
+
+// A resize of a box with an edit history cuts its lines again once the
+// resizing pauses, as part of the last edit's step; not while an edit can
+// be redone, which the cut would end.
+void TextBoxEditingTest::hex_box_rows_are_whole_after_resize_with_edits() {
+  box_->use_fixed_pitch_rows();
+  box_->resize(400, 200);
+  const QString hex = repeated(QStringLiteral("0041"), 60000);
+  box_->set_content(hex);
+  box_->setFocus();
+  // Typed into the middle of the line, in view; the cut renumbers the rows
+  // the view scrolls by, yet the view stays on the same units.
+  QScrollBar* bar = box_->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  QTest::mouseClick(box_->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+  press_keys(box_.get(), QStringLiteral("'AB'"));
+  const QString edited = box_->content();
+  QTest::qWait(600);
+  // The content offset of the unit at a point of the view.
+  const auto offset_at = [this](QPoint at) {
+    return offset_of(*box_, box_->cursorForPosition(at).position());
+  };
+  for (const int width : {533, 701, 400}) {
+    box_->resize(width, 200);
+    QApplication::processEvents();
+    const qsizetype top = offset_at({0, 0});
+    const qsizetype row = offset_at({box_->viewport()->width() - 1, 0}) - top;
+    QTest::qWait(600);
+    QVERIFY2(std::abs(offset_at({0, 0}) - top) <= 2 * row,
+             "the view stays where it was, give or take a row");
+    QCOMPARE(box_->content(), edited);
+    check_rows_are_whole(box_.get());
+    if (QTest::currentTestFailed()) return;
+  }
+  press_keys(box_.get(), QStringLiteral("Ctrl+Z"));
+  QCOMPARE(box_->content(), hex);
+  box_->resize(533, 200);
+  QTest::qWait(600);
+  press_keys(box_.get(), QStringLiteral("Ctrl+Shift+Z"));
+  QCOMPARE(box_->content(), edited);
+  press_keys(box_.get(), QStringLiteral("Ctrl+Z"));
+  QCOMPARE(box_->content(), hex);
 }
 
 // Each pause in typing cuts the line again in a step of its own; undo and
