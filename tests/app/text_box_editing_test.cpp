@@ -996,10 +996,15 @@ void TextBoxEditingTest::random_editing_matches_model() {
           }
         }
       } else if (op == 99 && random.bounded(4) == 0) {
-        // A pause in typing: the Hex box cuts the lines it was edited in
-        // again at whole rows, a step of its own that undo and redo take
-        // with the edit and that changes nothing the box holds.
+        // A pause in typing, or in resizing the window: the Hex box cuts
+        // the lines it was edited in (all of them after a resize) again at
+        // whole rows, a step of its own that undo and redo take with the
+        // edit and that changes nothing the box holds.
         what = QStringLiteral("pause");
+        if (random.bounded(2) == 0) {
+          what = QStringLiteral("resize and pause");
+          app.resize(static_cast<int>(random.bounded(700, 1000)), 560);
+        }
         QTest::qWait(400);
       } else {
         what = on_text ? QStringLiteral("Clear Text") : QStringLiteral("Clear Hex");
