@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
@@ -900,14 +901,21 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TextBox::mousePressEvent(QMouseEvent* event) {
+  // A press soon after a double-click and near it is a triple-click, the
+  // way the widget tells one.
+  const bool triple =
+      event->button() == Qt::LeftButton &&
+      !(event->modifiers() & Qt::ShiftModifier) &&
+      double_clicked_.isValid() &&
+      !double_clicked_.hasExpired(QApplication::doubleClickInterval()) &&
+      (event->position().toPoint() - double_click_at_).manhattanLength() <
+          QApplication::startDragDistance();
+  double_clicked_.invalidate();
   QPlainTextEdit::mousePressEvent(event);
   // A triple-click selects the block under the pointer, which in a long
   // line is one chunk of it; the user means the line.
   QTextCursor line = textCursor();
-  if (event->button() != Qt::LeftButton ||
-      (event->modifiers() & Qt::ShiftModifier) || !line.hasSelection()) {
-    return;
-  }
+  if (!triple || !line.hasSelection()) return;
   // Qt's selection takes the block's separator with it, as a line's break.
   const int end_of_text = document()->characterCount() - 1;
   const auto through_separator = [end_of_text](const QTextBlock& block) {
@@ -929,6 +937,10 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
 
 void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
   QPlainTextEdit::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton) {
+    double_clicked_.start();
+    double_click_at_ = event->position().toPoint();
+  }
   QTextCursor word = textCursor();
   if (event->button() != Qt::LeftButton || !word.hasSelection()) return;
   // Qt picks the word with rules that take a symbol for a letter; of what

@@ -1,7 +1,9 @@
 // The plain-text box of the window, which holds text exactly.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QString>
 #include <QStringView>
 #include <QTextCursor>
@@ -192,6 +194,9 @@ class TextBox : public QPlainTextEdit {
   // Set while the box itself changes a document in a way that is no new
   // edit: an undo, a redo, a new cut into chunks.
   bool replaying_ = false;
+  // When and where the last double-click was, to tell a triple-click.
+  QElapsedTimer double_clicked_;
+  QPoint double_click_at_;
 };
 
 }  // namespace tavrolin

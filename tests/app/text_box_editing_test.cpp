@@ -131,6 +131,7 @@ class TextBoxEditingTest : public QObject {
   void double_click_takes_symbols_for_punctuation();
   void triple_click_selects_the_line_data();
   void triple_click_selects_the_line();
+  void press_in_a_selected_chunk_is_no_triple_click();
   void replacement_and_clear_undo_in_one_step();
   void hex_box_rows_are_whole_data();
   void hex_box_rows_are_whole();
@@ -482,6 +483,28 @@ void TextBoxEditingTest::triple_click_selects_the_line() {
   QCOMPARE(box_->content_between(selection.selectionStart(),
                                  selection.selectionEnd()),
            line);
+}
+
+// A press in a selection that happens to be one chunk with its break, as a
+// triple-click leaves one in Qt, starts a drag of that selection; it is no
+// triple-click, and the selection stays as it is.
+void TextBoxEditingTest::press_in_a_selected_chunk_is_no_triple_click() {
+  const QString long_a = repeated(QStringLiteral("a"), 40000);
+  box_->set_content(long_a);
+  const QTextBlock chunk = box_->document()->firstBlock();
+  QTextCursor selection = box_->textCursor();
+  selection.setPosition(chunk.position());
+  selection.setPosition(chunk.position() + chunk.length(),
+                        QTextCursor::KeepAnchor);
+  box_->setTextCursor(selection);
+  QTextCursor inside = box_->textCursor();
+  inside.setPosition(5);
+  QTest::mousePress(box_->viewport(), Qt::LeftButton, {},
+                    box_->cursorRect(inside).center());
+  QCOMPARE(box_->textCursor().selectionStart(), selection.selectionStart());
+  QCOMPARE(box_->textCursor().selectionEnd(), selection.selectionEnd());
+  QTest::mouseRelease(box_->viewport(), Qt::LeftButton, {},
+                      box_->cursorRect(inside).center());
 }
 
 void TextBoxEditingTest::replacement_and_clear_undo_in_one_step() {
