@@ -905,8 +905,7 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
   // way the widget tells one.
   const bool triple =
       event->button() == Qt::LeftButton &&
-      !(event->modifiers() & Qt::ShiftModifier) &&
-      double_clicked_.isValid() &&
+      !(event->modifiers() & Qt::ShiftModifier) && double_clicked_.isValid() &&
       !double_clicked_.hasExpired(QApplication::doubleClickInterval()) &&
       (event->position().toPoint() - double_click_at_).manhattanLength() <
           QApplication::startDragDistance();
