@@ -17,6 +17,49 @@ QAccessibleInterface* make_interface(const QString& class_name,
   return new TextBoxAccessible(static_cast<TextBox*>(object));
 }
 
+// The handler that was installed before ours, if any.
+QAccessible::UpdateHandler next_update_handler = nullptr;
+
+void speak_box_changes(QAccessibleEvent* event);
+
+void pass_on(QAccessibleEvent* event) {
+  if (next_update_handler != nullptr) {
+    next_update_handler(event);
+    return;
+  }
+  // With no handler installed Qt hands events to the platform itself.
+  QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(&speak_box_changes);
+}
+
+// The widget reports new text in a box with the document's characters: an
+// object mark (U+FFFC) for each shown unit, U+2029 for each break. A screen
+// reader speaks what was typed or pasted from the event, so the event
+// carries the spoken forms instead, as the text interface does.
+void speak_box_changes(QAccessibleEvent* event) {
+  auto* box = qobject_cast<TextBox*>(event->object());
+  if (box != nullptr && event->type() == QAccessible::TextInserted) {
+    const auto* change = static_cast<QAccessibleTextInsertEvent*>(event);
+    const int at = change->changePosition();
+    const auto added = static_cast<int>(change->textInserted().size());
+    QAccessibleTextInsertEvent spoken(box, at,
+                                      box->spoken_between(at, at + added));
+    pass_on(&spoken);
+    return;
+  }
+  if (box != nullptr && event->type() == QAccessible::TextUpdated) {
+    const auto* change = static_cast<QAccessibleTextUpdateEvent*>(event);
+    const int at = change->changePosition();
+    const auto added = static_cast<int>(change->textInserted().size());
+    QAccessibleTextUpdateEvent spoken(box, at, change->textRemoved(),
+                                      box->spoken_between(at, at + added));
+    pass_on(&spoken);
+    return;
+  }
+  pass_on(event);
+}
+
 }  // namespace
 
 TextBoxAccessible::TextBoxAccessible(TextBox* box)
@@ -28,6 +71,10 @@ void TextBoxAccessible::attach(TextBox* box) {
     return true;
   }();
   (void)installed;
+  // On top of whatever handler is there, once.
+  const QAccessible::UpdateHandler previous =
+      QAccessible::installUpdateHandler(&speak_box_changes);
+  if (previous != &speak_box_changes) next_update_handler = previous;
   // Qt resolves and keeps an interface for a widget on the first event
   // about it, which the base class sends while it is built and still looks
   // like a plain QPlainTextEdit; that one is dropped for ours.
