@@ -910,6 +910,8 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
       (event->position().toPoint() - double_click_at_).manhattanLength() <
           QApplication::startDragDistance();
   double_clicked_.invalidate();
+  picked_ = QTextCursor();
+  meant_ = QTextCursor();
   QPlainTextEdit::mousePressEvent(event);
   // A triple-click selects the block under the pointer, which in a long
   // line is one chunk of it; the user means the line.
@@ -929,12 +931,29 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
   while (follows_chunk_break(first)) first = first.previous();
   while (follows_chunk_break(last.next())) last = last.next();
   if (first == last) return;
+  picked_ = line;
   line.setPosition(first.position());
   line.setPosition(through_separator(last), QTextCursor::KeepAnchor);
+  meant_ = line;
   setTextCursor(line);
 }
 
+void TextBox::mouseMoveEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseMoveEvent(event);
+  // While the button is held after a double- or triple-click, the widget
+  // puts back what it picked whenever the pointer is within it; what the
+  // user meant goes back instead.
+  const QTextCursor now = textCursor();
+  if (!meant_.isNull() && (event->buttons() & Qt::LeftButton) &&
+      now.selectionStart() == picked_.selectionStart() &&
+      now.selectionEnd() == picked_.selectionEnd()) {
+    setTextCursor(meant_);
+  }
+}
+
 void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  picked_ = QTextCursor();
+  meant_ = QTextCursor();
   QPlainTextEdit::mouseDoubleClickEvent(event);
   if (event->button() == Qt::LeftButton) {
     double_clicked_.start();
@@ -956,8 +975,10 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
   int to = at + 1;
   while (to < end && symbol_at(doc, to) == symbols) ++to;
   if (from == start && to == end) return;
+  picked_ = word;
   word.setPosition(from);
   word.setPosition(to, QTextCursor::KeepAnchor);
+  meant_ = word;
   setTextCursor(word);
 }
 

@@ -101,6 +101,7 @@ class TextBox : public QPlainTextEdit {
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -197,6 +198,11 @@ class TextBox : public QPlainTextEdit {
   // When and where the last double-click was, to tell a triple-click.
   QElapsedTimer double_clicked_;
   QPoint double_click_at_;
+  // What the widget picked on the last double- or triple-click, and what
+  // the box made of it (a word without symbols, a whole line); null when
+  // the box changed nothing.
+  QTextCursor picked_;
+  QTextCursor meant_;
 };
 
 }  // namespace tavrolin

@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -132,6 +133,8 @@ class TextBoxEditingTest : public QObject {
   void triple_click_selects_the_line_data();
   void triple_click_selects_the_line();
   void press_in_a_selected_chunk_is_no_triple_click();
+  void held_clicks_keep_their_selection_data();
+  void held_clicks_keep_their_selection();
   void replacement_and_clear_undo_in_one_step();
   void hex_box_rows_are_whole_data();
   void hex_box_rows_are_whole();
@@ -505,6 +508,52 @@ void TextBoxEditingTest::press_in_a_selected_chunk_is_no_triple_click() {
   QCOMPARE(box_->textCursor().selectionEnd(), selection.selectionEnd());
   QTest::mouseRelease(box_->viewport(), Qt::LeftButton, {},
                       box_->cursorRect(inside).center());
+}
+
+// A hand moves the pointer a little while it holds the button after a
+// double- or triple-click; the widget then puts back the word or block it
+// picked, and the box what it meant.
+void TextBoxEditingTest::held_clicks_keep_their_selection_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("clicks");
+  QTest::addColumn<int>("unit");
+  QTest::addColumn<QString>("selected");
+  QTest::newRow("word beside a symbol") << units(u"alpha\rbeta gamma") << 2
+                                        << 7 << "beta";
+  const QString long_a = repeated(QStringLiteral("a"), 40000);
+  QTest::newRow("long line")
+      << QStringLiteral("x\n") + long_a + QStringLiteral("\ny") << 3 << 4
+      << long_a + u'\n';
+}
+
+void TextBoxEditingTest::held_clicks_keep_their_selection() {
+  QFETCH(QString, text);
+  QFETCH(int, clicks);
+  QFETCH(int, unit);
+  QFETCH(QString, selected);
+  box_->set_content(text);
+  QWidget* viewport = box_->viewport();
+  const QPoint at = point_in_unit(*box_, unit);
+  const auto send = [viewport](QEvent::Type type, QPoint where,
+                               Qt::MouseButtons held) {
+    QMouseEvent event(type, where, viewport->mapToGlobal(where),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  };
+  send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+  send(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+  if (clicks == 3) {
+    send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+  }
+  send(QEvent::MouseMove, at + QPoint(1, 0), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, at + QPoint(1, 0), Qt::NoButton);
+  const QTextCursor selection = box_->textCursor();
+  QCOMPARE(box_->content_between(selection.selectionStart(),
+                                 selection.selectionEnd()),
+           selected);
 }
 
 void TextBoxEditingTest::replacement_and_clear_undo_in_one_step() {
