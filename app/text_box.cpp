@@ -915,37 +915,49 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
   QPlainTextEdit::mousePressEvent(event);
   // A triple-click selects the block under the pointer, which in a long
   // line is one chunk of it; the user means the line.
-  QTextCursor line = textCursor();
-  if (!triple || !line.hasSelection()) return;
-  // Qt's selection takes the block's separator with it, as a line's break.
-  const int end_of_text = document()->characterCount() - 1;
-  const auto through_separator = [end_of_text](const QTextBlock& block) {
-    return std::min(block.position() + block.length(), end_of_text);
-  };
-  QTextBlock first = document()->findBlock(line.selectionStart());
-  QTextBlock last = first;
-  if (line.selectionStart() != first.position() ||
-      line.selectionEnd() != through_separator(last)) {
-    return;
+  const QTextCursor block = textCursor();
+  selecting_lines_ = triple && block.hasSelection();
+  if (selecting_lines_) setTextCursor(whole_lines(block));
+}
+
+QTextCursor TextBox::whole_lines(const QTextCursor& selection) const {
+  const QTextDocument* doc = document();
+  QTextBlock first = doc->findBlock(selection.selectionStart());
+  QTextBlock last = doc->findBlock(selection.selectionEnd());
+  // A selection that ends just after a break ends with the line before it.
+  if (last != first && last.position() == selection.selectionEnd()) {
+    last = last.previous();
   }
   while (follows_chunk_break(first)) first = first.previous();
   while (follows_chunk_break(last.next())) last = last.next();
-  if (first == last) return;
-  picked_ = line;
-  line.setPosition(first.position());
-  line.setPosition(through_separator(last), QTextCursor::KeepAnchor);
-  meant_ = line;
-  setTextCursor(line);
+  const int start = first.position();
+  // With the line's break, as the widget selects a block with its own.
+  const int end =
+      std::min(last.position() + last.length(), doc->characterCount() - 1);
+  const bool upward = selection.position() < selection.anchor();
+  QTextCursor lines = selection;
+  lines.setPosition(upward ? end : start);
+  lines.setPosition(upward ? start : end, QTextCursor::KeepAnchor);
+  return lines;
 }
 
 void TextBox::mouseMoveEvent(QMouseEvent* event) {
   QPlainTextEdit::mouseMoveEvent(event);
-  // While the button is held after a double- or triple-click, the widget
-  // puts back what it picked whenever the pointer is within it; what the
-  // user meant goes back instead.
+  if (!(event->buttons() & Qt::LeftButton)) return;
   const QTextCursor now = textCursor();
-  if (!meant_.isNull() && (event->buttons() & Qt::LeftButton) &&
-      now.selectionStart() == picked_.selectionStart() &&
+  if (selecting_lines_) {
+    // The widget extends a triple-click's selection block by block, which
+    // in a long line is chunk by chunk.
+    const QTextCursor lines = whole_lines(now);
+    if (lines.anchor() != now.anchor() || lines.position() != now.position()) {
+      setTextCursor(lines);
+    }
+    return;
+  }
+  // While the button is held after a double-click, the widget puts back
+  // the word it picked whenever the pointer is within it; the word the
+  // user meant goes back instead.
+  if (!meant_.isNull() && now.selectionStart() == picked_.selectionStart() &&
       now.selectionEnd() == picked_.selectionEnd()) {
     setTextCursor(meant_);
   }
@@ -954,6 +966,7 @@ void TextBox::mouseMoveEvent(QMouseEvent* event) {
 void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
   picked_ = QTextCursor();
   meant_ = QTextCursor();
+  selecting_lines_ = false;
   QPlainTextEdit::mouseDoubleClickEvent(event);
   if (event->button() == Qt::LeftButton) {
     double_clicked_.start();

@@ -136,6 +136,10 @@ class TextBox : public QPlainTextEdit {
   // that is longer than a chunk. Returns whether it cut any.
   bool cut_long_blocks(QTextCursor& editor, int from, int to) const;
 
+  // `selection` grown to the whole lines it touches, each with its break,
+  // its anchor on the same side.
+  [[nodiscard]] QTextCursor whole_lines(const QTextCursor& selection) const;
+
   // Joins the chunks of every line and cuts them again at the current chunk
   // length. Done only where no edit history would be touched.
   void recut_chunks();
@@ -198,11 +202,13 @@ class TextBox : public QPlainTextEdit {
   // When and where the last double-click was, to tell a triple-click.
   QElapsedTimer double_clicked_;
   QPoint double_click_at_;
-  // What the widget picked on the last double- or triple-click, and what
-  // the box made of it (a word without symbols, a whole line); null when
-  // the box changed nothing.
+  // The word the widget picked on the last double-click, and the word the
+  // box made of it; null when the box changed nothing.
   QTextCursor picked_;
   QTextCursor meant_;
+  // Set from a triple-click to the next press: the mouse selects whole
+  // lines.
+  bool selecting_lines_ = false;
 };
 
 }  // namespace tavrolin

@@ -512,28 +512,37 @@ void TextBoxEditingTest::press_in_a_selected_chunk_is_no_triple_click() {
 
 // A hand moves the pointer a little while it holds the button after a
 // double- or triple-click; the widget then puts back the word or block it
-// picked, and the box what it meant.
+// picked, and the box what it meant. Dragging on from a triple-click
+// selects whole lines, not the chunks of a long one.
 void TextBoxEditingTest::held_clicks_keep_their_selection_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("clicks");
   QTest::addColumn<int>("unit");
+  QTest::addColumn<int>("dragged_to");
   QTest::addColumn<QString>("selected");
-  QTest::newRow("word beside a symbol") << units(u"alpha\rbeta gamma") << 2
-                                        << 7 << "beta";
+  QTest::newRow("word beside a symbol")
+      << units(u"alpha\rbeta gamma") << 2 << 7 << 7 << "beta";
   const QString long_a = repeated(QStringLiteral("a"), 40000);
   QTest::newRow("long line")
-      << QStringLiteral("x\n") + long_a + QStringLiteral("\ny") << 3 << 4
+      << QStringLiteral("x\n") + long_a + QStringLiteral("\ny") << 3 << 4 << 4
       << long_a + u'\n';
+  QTest::newRow("dragged into a long line")
+      << QStringLiteral("x\n") + long_a + QStringLiteral("\ny") << 3 << 0 << 4
+      << QStringLiteral("x\n") + long_a + u'\n';
 }
 
 void TextBoxEditingTest::held_clicks_keep_their_selection() {
   QFETCH(QString, text);
   QFETCH(int, clicks);
   QFETCH(int, unit);
+  QFETCH(int, dragged_to);
   QFETCH(QString, selected);
   box_->set_content(text);
   QWidget* viewport = box_->viewport();
   const QPoint at = point_in_unit(*box_, unit);
+  // A pixel's move on the spot, else onto the unit dragged to.
+  const QPoint to = dragged_to == unit ? at + QPoint(1, 0)
+                                       : point_in_unit(*box_, dragged_to);
   const auto send = [viewport](QEvent::Type type, QPoint where,
                                Qt::MouseButtons held) {
     QMouseEvent event(type, where, viewport->mapToGlobal(where),
@@ -548,8 +557,8 @@ void TextBoxEditingTest::held_clicks_keep_their_selection() {
     send(QEvent::MouseButtonRelease, at, Qt::NoButton);
     send(QEvent::MouseButtonPress, at, Qt::LeftButton);
   }
-  send(QEvent::MouseMove, at + QPoint(1, 0), Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, at + QPoint(1, 0), Qt::NoButton);
+  send(QEvent::MouseMove, to, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
   const QTextCursor selection = box_->textCursor();
   QCOMPARE(box_->content_between(selection.selectionStart(),
                                  selection.selectionEnd()),
