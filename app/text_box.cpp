@@ -1120,13 +1120,10 @@ bool TextBox::event(QEvent* event) {
     const QTextCursor cursor = cursorForPosition(at);
     const QTextDocument* doc = document();
     for (const int pos : {cursor.position(), cursor.position() - 1}) {
-      if (pos < 0 || doc->characterAt(pos) != QChar(kObjectReplacement)) {
-        continue;
-      }
+      if (pos < 0 || !symbol_at(doc, pos)) continue;
       QTextCursor probe(const_cast<QTextDocument*>(doc));
       probe.setPosition(pos + 1);
       const QTextCharFormat format = probe.charFormat();
-      if (!is_symbol(format)) continue;
       const QRect left = cursorRect(probe);
       probe.setPosition(pos);
       const QRect right = cursorRect(probe);

@@ -39,22 +39,24 @@ void pass_on(QAccessibleEvent* event) {
 // carries the spoken forms instead, as the text interface does.
 void speak_box_changes(QAccessibleEvent* event) {
   auto* box = qobject_cast<TextBox*>(event->object());
+  // The spoken forms of the `text` the widget reported at `at`.
+  const auto spoken = [box](int at, const QString& text) {
+    return box->spoken_between(at, at + static_cast<int>(text.size()));
+  };
   if (box != nullptr && event->type() == QAccessible::TextInserted) {
     const auto* change = static_cast<QAccessibleTextInsertEvent*>(event);
     const int at = change->changePosition();
-    const auto added = static_cast<int>(change->textInserted().size());
-    QAccessibleTextInsertEvent spoken(box, at,
-                                      box->spoken_between(at, at + added));
-    pass_on(&spoken);
+    QAccessibleTextInsertEvent told(box, at,
+                                    spoken(at, change->textInserted()));
+    pass_on(&told);
     return;
   }
   if (box != nullptr && event->type() == QAccessible::TextUpdated) {
     const auto* change = static_cast<QAccessibleTextUpdateEvent*>(event);
     const int at = change->changePosition();
-    const auto added = static_cast<int>(change->textInserted().size());
-    QAccessibleTextUpdateEvent spoken(box, at, change->textRemoved(),
-                                      box->spoken_between(at, at + added));
-    pass_on(&spoken);
+    QAccessibleTextUpdateEvent told(box, at, change->textRemoved(),
+                                    spoken(at, change->textInserted()));
+    pass_on(&told);
     return;
   }
   pass_on(event);

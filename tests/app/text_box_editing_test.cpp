@@ -143,6 +143,17 @@ class TextBoxEditingTest : public QObject {
   void random_editing_matches_model();
 
  private:
+  // Makes the box a Hex box of 400 x 200 holding `pieces` times "0041" on
+  // one line, with the focus; returns what it holds.
+  QString fill_hex_box(int pieces) {
+    box_->use_fixed_pitch_rows();
+    box_->resize(400, 200);
+    const QString hex = repeated(QStringLiteral("0041"), pieces);
+    box_->set_content(hex);
+    box_->setFocus();
+    return hex;
+  }
+
   std::unique_ptr<TextBox> box_;
 };
 
@@ -692,11 +703,7 @@ void TextBoxEditingTest::hex_box_rows_are_whole() {
 // resizing pauses, as part of the last edit's step; not while an edit can
 // be redone, which the cut would end.
 void TextBoxEditingTest::hex_box_rows_are_whole_after_resize_with_edits() {
-  box_->use_fixed_pitch_rows();
-  box_->resize(400, 200);
-  const QString hex = repeated(QStringLiteral("0041"), 60000);
-  box_->set_content(hex);
-  box_->setFocus();
+  const QString hex = fill_hex_box(60000);
   // Typed into the middle of the line, in view; the cut renumbers the rows
   // the view scrolls by, yet the view stays on the same units.
   QScrollBar* bar = box_->verticalScrollBar();
@@ -734,11 +741,7 @@ void TextBoxEditingTest::hex_box_rows_are_whole_after_resize_with_edits() {
 // Each pause in typing cuts the line again in a step of its own; undo and
 // redo still go edit by edit.
 void TextBoxEditingTest::hex_box_undo_goes_edit_by_edit() {
-  box_->use_fixed_pitch_rows();
-  box_->resize(400, 200);
-  const QString hex = repeated(QStringLiteral("0041"), 20000);
-  box_->set_content(hex);
-  box_->setFocus();
+  const QString hex = fill_hex_box(20000);
   QList<QString> held{hex};
   for (const char* keys : {"Ctrl+Home Down*2 'AB'", "'C'", "Down*5 Delete*3"}) {
     press_keys(box_.get(), QString::fromLatin1(keys));
