@@ -64,6 +64,11 @@ step "MinGW-w64 cross build with Qt" \
 export WINEPREFIX="$PWD/build/mingw-qt/wineprefix"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 step "wine prefix ready" timeout 300 "$wine" wineboot --init || status=1
+# One server for the whole run: left to itself it quits a few seconds after
+# its last program, and a test that starts just then loses its connection
+# ("recvmsg: Connection reset by peer") and fails without having run.
+timeout 60 "$wineserver" -w || true
+"$wineserver" -p || true
 
 if [ "$status" -eq 0 ]; then
   start=$SECONDS
