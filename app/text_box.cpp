@@ -402,6 +402,7 @@ void TextBox::set_content(QStringView text) {
   fresh->setUndoRedoEnabled(true);
   fresh->setModified(false);
   forget_edits();
+  other_width_cuts_ = false;
   // The caret at the start, as after setPlainText, with the view there.
   setTextCursor(QTextCursor(fresh));
   trim_undo_documents();
@@ -524,6 +525,8 @@ void TextBox::recut_chunks() {
     // which any new step would end.
     if (fixed_pitch_rows_ && !doc->isRedoAvailable()) {
       note_edit(0, doc->characterCount() - 1);
+    } else {
+      other_width_cuts_ = fixed_pitch_rows_;
     }
     return;
   }
@@ -609,18 +612,34 @@ void TextBox::make_edited_rows_whole() {
   }
   // From the chunk holding the first edited unit to the end of the line
   // holding the last: an edit moves every row after it on its line.
-  const QTextBlock first = doc->findBlock(from);
-  QTextBlock last = doc->findBlock(to);
-  while (follows_chunk_break(last.next())) last = last.next();
   const int columns = row_columns();
-  int breaks = 0;
-  bool whole = true;
-  for (QTextBlock block = first; block != last; block = block.next()) {
-    if (!follows_chunk_break(block.next())) continue;
-    ++breaks;
-    whole = whole && (block.length() - 1) % columns == 0;
+  struct Span {
+    QTextBlock first;
+    QTextBlock last;
+    int breaks = 0;
+    bool whole = true;
+  };
+  const auto span_of = [doc, columns](int start, int stop) {
+    Span span{doc->findBlock(start), doc->findBlock(stop)};
+    while (follows_chunk_break(span.last.next())) span.last = span.last.next();
+    for (QTextBlock block = span.first; block != span.last;
+         block = block.next()) {
+      if (!follows_chunk_break(block.next())) continue;
+      ++span.breaks;
+      span.whole = span.whole && (block.length() - 1) % columns == 0;
+    }
+    return span;
+  };
+  Span span = span_of(from, to);
+  if (other_width_cuts_) {
+    other_width_cuts_ = false;
+    // Every line, as far as that stays within the limit.
+    const Span all = span_of(0, doc->characterCount() - 1);
+    if (all.breaks <= kMostChunksRecut) span = all;
   }
-  if (whole || breaks > kMostChunksRecut) return;
+  if (span.whole || span.breaks > kMostChunksRecut) return;
+  const QTextBlock first = span.first;
+  const QTextBlock last = span.last;
 
   const QScopedValueRollback replay(replaying_, true);
   RowSteps rows = RowSteps::of(doc);
@@ -693,6 +712,7 @@ TextBox::KeptDocument TextBox::keep_current() const {
 void TextBox::show_document(const KeptDocument& kept) {
   kept.document->setDefaultFont(font());
   setDocument(kept.document);
+  other_width_cuts_ = false;
   recut_chunks();
   const int end = kept.document->characterCount() - 1;
   QTextCursor cursor(kept.document);
@@ -762,6 +782,8 @@ void TextBox::step(bool back, std::vector<KeptDocument>& from,
       rows.top = doc->availableUndoSteps();
       rows.store(doc);
     }
+    // The cuts the step brought back were made at the width of their day.
+    other_width_cuts_ = fixed_pitch_rows_;
     return;
   }
   if (from.empty()) return;

@@ -196,6 +196,10 @@ class TextBox : public QPlainTextEdit {
   // last made whole; they move with the text.
   QTextCursor edited_from_;
   QTextCursor edited_to_;
+  // Set when cuts made for another width may stand: a resize while an edit
+  // could be redone, or an undo or redo. The next edit's cut then covers
+  // every line, not only the edited ones.
+  bool other_width_cuts_ = false;
   // Set while the box itself changes a document in a way that is no new
   // edit: an undo, a redo, a new cut into chunks.
   bool replaying_ = false;

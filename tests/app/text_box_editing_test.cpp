@@ -736,6 +736,14 @@ void TextBoxEditingTest::hex_box_rows_are_whole_after_resize_with_edits() {
   QCOMPARE(box_->content(), edited);
   press_keys(box_.get(), QStringLiteral("Ctrl+Z"));
   QCOMPARE(box_->content(), hex);
+  // That undo brought back the cuts made at the old width; the next edit,
+  // at the line's end, makes the rows before it whole too.
+  press_keys(box_.get(), QStringLiteral("Ctrl+End 'C'"));
+  QTest::qWait(600);
+  QCOMPARE(box_->content(), hex + u'C');
+  check_rows_are_whole(box_.get());
+  press_keys(box_.get(), QStringLiteral("Ctrl+Z"));
+  QCOMPARE(box_->content(), hex);
 }
 
 // Each pause in typing cuts the line again in a step of its own; undo and
