@@ -499,12 +499,16 @@ int TextBox::chunk_units() const {
   return std::max(columns, kFixedPitchChunkUnits / columns * columns);
 }
 
-int TextBox::row_columns() const {
-  // The row length the layout will give a line of digits at this width,
-  // found the way the layout finds it.
-  const QTextDocument* doc = document();
-  const qreal width = viewport()->width() - 2 * doc->documentMargin();
-  QTextLayout probe(QString(512, QLatin1Char('0')), doc->defaultFont());
+namespace {
+
+// How many `digit`s the layout puts in one row `width` wide, found the way
+// the layout finds it.
+int digits_in_row(const QTextDocument* doc, QChar digit, qreal width) {
+  const QFont font = doc->defaultFont();
+  const qreal advance = QFontMetricsF(font).horizontalAdvance(digit);
+  const qsizetype length =
+      static_cast<qsizetype>(width / std::max<qreal>(1, advance)) + 8;
+  QTextLayout probe(QString(length, digit), font);
   QTextOption option = doc->defaultTextOption();
   option.setWrapMode(QTextOption::WrapAnywhere);
   probe.setTextOption(option);
@@ -513,6 +517,42 @@ int TextBox::row_columns() const {
   row.setLineWidth(std::max<qreal>(1, width));
   probe.endLayout();
   return std::max(1, row.textLength());
+}
+
+// The widest row width up to `width` at which a row holds as many hex
+// digits whichever digit ends it. The layout keeps a glyph's ink that
+// overhangs its advance inside the row (the A of DejaVu Sans Mono at 9 pt
+// overhangs by a pixel), so at some widths a row ending in such a digit
+// holds one digit less than the rest, and no cut is at whole rows.
+int width_for_whole_rows(const QTextDocument* doc, int width) {
+  const QFontMetricsF metrics(doc->defaultFont());
+  QChar most = u'0';
+  QChar least = u'0';
+  for (const QChar digit : QStringView(u"0123456789ABCDEFabcdef")) {
+    const qreal bearing = metrics.rightBearing(digit);
+    if (bearing < metrics.rightBearing(most)) most = digit;
+    if (bearing > metrics.rightBearing(least)) least = digit;
+  }
+  if (most == least) return width;
+  // Rows hold one digit less for every advance the width loses, so one
+  // advance down holds a width where both agree, if any does.
+  const int lowest =
+      width - static_cast<int>(metrics.horizontalAdvance(least)) - 1;
+  for (int fitted = width; fitted > std::max(0, lowest); --fitted) {
+    if (digits_in_row(doc, most, fitted) == digits_in_row(doc, least, fitted)) {
+      return fitted;
+    }
+  }
+  return width;
+}
+
+}  // namespace
+
+int TextBox::row_columns() const {
+  // The row length the layout will give a line of digits at this width.
+  const QTextDocument* doc = document();
+  return digits_in_row(doc, u'0',
+                       viewport()->width() - 2 * doc->documentMargin());
 }
 
 void TextBox::recut_chunks() {
@@ -675,23 +715,30 @@ void TextBox::use_fixed_pitch_rows() {
   // at the other. While the bar is hidden its place stays empty, so rows
   // keep one width whatever the content does.
   verticalScrollBar()->parentWidget()->installEventFilter(this);
-  keep_scroll_bar_place();
+  fit_text_width();
   setFont(hex_cell_font());
   fit_symbols_to_font();
   document()->setProperty(kChunkUnitsUsed, chunk_units());
 }
 
-void TextBox::keep_scroll_bar_place() {
+void TextBox::fit_text_width() {
   const QWidget* bar_area = verticalScrollBar()->parentWidget();
-  const int right =
+  const int bar =
       bar_area->isHidden() ? verticalScrollBar()->sizeHint().width() : 0;
+  // The room rows would have without either, and the part of it where rows
+  // of digits are whole.
+  const int margins = qRound(2 * document()->documentMargin());
+  const int room = viewport()->width() + viewportMargins().right() - bar;
+  const int unused =
+      room - margins - width_for_whole_rows(document(), room - margins);
+  const int right = bar + std::max(0, unused);
   if (viewportMargins().right() != right) setViewportMargins(0, 0, right, 0);
 }
 
 bool TextBox::eventFilter(QObject* watched, QEvent* event) {
   if (fixed_pitch_rows_ && watched == verticalScrollBar()->parentWidget() &&
       (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
-    keep_scroll_bar_place();
+    fit_text_width();
   }
   return QPlainTextEdit::eventFilter(watched, event);
 }
@@ -1169,14 +1216,20 @@ bool TextBox::event(QEvent* event) {
 
 void TextBox::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
-  if (fixed_pitch_rows_) recut_chunks();
+  if (fixed_pitch_rows_) {
+    fit_text_width();
+    recut_chunks();
+  }
 }
 
 void TextBox::changeEvent(QEvent* event) {
   QPlainTextEdit::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
     fit_symbols_to_font();
-    if (fixed_pitch_rows_) recut_chunks();
+    if (fixed_pitch_rows_) {
+      fit_text_width();
+      recut_chunks();
+    }
   }
 }
 

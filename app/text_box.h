@@ -173,8 +173,9 @@ class TextBox : public QPlainTextEdit {
   void step(bool back, std::vector<KeptDocument>& from,
             std::vector<KeptDocument>& to);
   // In fixed-pitch mode: keeps the vertical scroll bar's place free while
-  // it is hidden.
-  void keep_scroll_bar_place();
+  // it is hidden, and leaves unused the sliver of width where a row ending
+  // in one digit would hold fewer digits than a row ending in another.
+  void fit_text_width();
   // Sizes the symbols to the box's font: one digit cell each in fixed-pitch
   // mode.
   void fit_symbols_to_font();

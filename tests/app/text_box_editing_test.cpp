@@ -140,6 +140,7 @@ class TextBoxEditingTest : public QObject {
   void hex_box_rows_are_whole();
   void hex_box_undo_goes_edit_by_edit();
   void hex_box_rows_are_whole_after_resize_with_edits();
+  void hex_box_rows_are_whole_whichever_digit_ends_them();
   void random_editing_matches_model();
 
  private:
@@ -744,6 +745,24 @@ void TextBoxEditingTest::hex_box_rows_are_whole_after_resize_with_edits() {
   check_rows_are_whole(box_.get());
   press_keys(box_.get(), QStringLiteral("Ctrl+Z"));
   QCOMPARE(box_->content(), hex);
+}
+
+// A digit whose ink overhangs its advance (the A of DejaVu Sans Mono at
+// 9 pt) ends its row one digit early at some widths, unless the box keeps
+// out of those widths.
+void TextBoxEditingTest::hex_box_rows_are_whole_whichever_digit_ends_them() {
+  box_->use_fixed_pitch_rows();
+  box_->resize(300, 200);
+  box_->set_content(repeated(QStringLiteral("0123456789ABCDEF"), 256));
+  for (int width = 300; width < 460; ++width) {
+    box_->resize(width, 200);
+    QApplication::processEvents();
+    check_rows_are_whole(box_.get());
+    if (QTest::currentTestFailed()) {
+      qInfo("at a width of %d", width);
+      return;
+    }
+  }
 }
 
 // Each pause in typing cuts the line again in a step of its own; undo and
