@@ -526,12 +526,21 @@ int digits_in_row(const QTextDocument* doc, QChar digit, qreal width) {
 // holds one digit less than the rest, and no cut is at whole rows.
 int width_for_whole_rows(const QTextDocument* doc, int width) {
   const QFontMetricsF metrics(doc->defaultFont());
+  // The digits whose ink reaches farthest and least far past their cells.
   QChar most = u'0';
   QChar least = u'0';
+  qreal most_bearing = metrics.rightBearing(most);
+  qreal least_bearing = most_bearing;
   for (const QChar digit : QStringView(u"0123456789ABCDEFabcdef")) {
     const qreal bearing = metrics.rightBearing(digit);
-    if (bearing < metrics.rightBearing(most)) most = digit;
-    if (bearing > metrics.rightBearing(least)) least = digit;
+    if (bearing < most_bearing) {
+      most = digit;
+      most_bearing = bearing;
+    }
+    if (bearing > least_bearing) {
+      least = digit;
+      least_bearing = bearing;
+    }
   }
   if (most == least) return width;
   // Rows hold one digit less for every advance the width loses, so one
