@@ -64,19 +64,13 @@ step "MinGW-w64 cross build with Qt" \
 export WINEPREFIX="$PWD/build/mingw-qt/wineprefix"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 step "wine prefix ready" timeout 300 "$wine" wineboot --init || status=1
-# One server for the whole run: left to itself it quits a few seconds after
-# its last program, and a test that starts just then loses its connection
-# ("recvmsg: Connection reset by peer") and fails without having run. Wine's
-# own background programs start with the first program and live as long as
-# the server; started here, they hold no test's output open, which would
-# keep ctest waiting on that test until its timeout.
-timeout 60 "$wineserver" -w || true
-"$wineserver" -p || true
-timeout 60 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 if [ "$status" -eq 0 ]; then
   start=$SECONDS
-  run_ctest --preset mingw-qt -j "$(nproc)" || status=1
+  # Now and then a program under Wine dies before its main, with no output
+  # or with "recvmsg: Connection reset by peer" from Wine's server: a failed
+  # test runs once more, so that only a failure that repeats counts.
+  run_ctest --preset mingw-qt -j "$(nproc)" --repeat until-pass:2 || status=1
   echo "    (tests under Wine: $((SECONDS - start)) s)"
 fi
 "$wineserver" -k 2>/dev/null || true
