@@ -48,12 +48,10 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   endif()
 endif()
 
-include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake)
-
 # Qt's DLLs use the MinGW runtime DLLs; the program shares them rather than
 # linking a second libstdc++ of its own.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "")
+set(TAVROLIN_MINGW_SHARED_RUNTIME ON)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake)
 
 list(APPEND CMAKE_FIND_ROOT_PATH "${TAVROLIN_QT_WINDOWS_DIR}")
 # moc, rcc and uic come from the host's Qt of the same version.

@@ -1,5 +1,12 @@
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64 (posix threads).
-# Test programs run under Wine when it is installed.
+#
+# The one MinGW toolchain of the project: the core's own Windows build, the
+# whole program (through mingw-w64-x86_64-qt.cmake) and Qt itself
+# (scripts/build-qt-windows.sh) all use it.
+#
+# TAVROLIN_MINGW_SHARED_RUNTIME (OFF by default): link the MinGW runtime
+# (libstdc++, libgcc, winpthread) as DLLs instead of into every executable.
+# Qt is built so, and the program then shares those DLLs with it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -14,8 +21,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Fully static executables: Wine then needs no path to the MinGW runtime DLLs
-# (libstdc++, libgcc, winpthread), and a copied .exe runs on its own.
+# try_compile projects read this file again, without the cache.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TAVROLIN_MINGW_SHARED_RUNTIME)
+if(TAVROLIN_MINGW_SHARED_RUNTIME)
+  # Qt's build runs nothing it builds: no emulator to find.
+  return()
+endif()
+
+# Fully static executables: Wine then needs no path to the MinGW runtime DLLs,
+# and a copied .exe runs on its own.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 

@@ -58,24 +58,14 @@ options=(
   -DFEATURE_system_doubleconversion=OFF
 )
 
-# The cross toolchain Qt is configured with. Unlike the project's own, it
-# links the MinGW runtime dynamically: Qt's DLLs and the program then share one
-# libstdc++.
-toolchain=$(cat <<EOF
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER $triple-gcc-posix)
-set(CMAKE_CXX_COMPILER $triple-g++-posix)
-set(CMAKE_RC_COMPILER $triple-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/$triple)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-EOF
-)
+# The project's own cross toolchain, with the MinGW runtime as DLLs.
+toolchain=$(cd "$here/../cmake" && pwd)/mingw-w64-x86_64.cmake
+toolchain_options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain"
+  -DTAVROLIN_MINGW_SHARED_RUNTIME=ON)
 
-hash=$(printf '%s\n' "$debian_version" "${options[@]}" "$toolchain" \
+# The toolchain's settings, not its comments, shape the build.
+hash=$( (printf '%s\n' "$debian_version" "${options[@]}" \
+  "${toolchain_options[@]:1}"; grep -vE '^[[:space:]]*(#|$)' "$toolchain") \
   | sha256sum | cut -c1-12)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/tavrolin
 prefix=$cache/qt-$qt_version-mingw-$hash
@@ -144,10 +134,9 @@ sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONF
 [ "$(grep -c 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$plugin_source")" -eq 2 ] \
   || { echo "the DirectWrite guard in $plugin_source has changed" >&2; exit 1; }
 
-printf '%s\n' "$toolchain" >"$work/toolchain.cmake"
 echo "Configuring Qt $qt_version for $triple" >&2
 cmake -G Ninja -S "$src" -B "$work/build" \
-  -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+  "${toolchain_options[@]}" \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
   "${options[@]}" >"$work/configure.log" 2>&1 \
   || { tail -n 60 "$work/configure.log" >&2; exit 1; }
