@@ -3,15 +3,10 @@
 #include <QFontDatabase>
 #include <QStringList>
 
-// Resources of a static library are registered only when asked for by name,
-// which must happen outside any namespace.
-static void register_font_resources() { Q_INIT_RESOURCE(fonts); }
-
 namespace tavrolin {
 
 QString symbol_font_family() {
   static const QString family = [] {
-    register_font_resources();
     const int id = QFontDatabase::addApplicationFont(
         QStringLiteral(":/fonts/TavrolinSymbols.ttf"));
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
