@@ -31,6 +31,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/marks.h"
 #include "app/symbol_font.h"
 #include "app/utf16_bridge.h"
 #include "codec/hex_codec.h"
@@ -72,16 +73,9 @@ class StatusLabel final : public QLabel {
  protected:
   void paintEvent(QPaintEvent* /*event*/) override {
     QPainter painter(this);
-    const QColor text = palette().color(QPalette::WindowText);
-    const QColor back = palette().color(QPalette::Window);
-    // Two thirds of the way from the background to the text colour: quieter
-    // than the labels, still readable on light and dark themes alike.
-    const auto mix = [](int from, int to) {
-      return from + (to - from) * 2 / 3;
-    };
-    painter.setPen(QColor(mix(back.red(), text.red()),
-                          mix(back.green(), text.green()),
-                          mix(back.blue(), text.blue())));
+    // Quieter than the labels, in the same colour as the boxes' marks.
+    painter.setPen(muted(palette().color(QPalette::WindowText),
+                         palette().color(QPalette::Window)));
     const QRect area = contentsRect();
     painter.drawText(
         area, Qt::AlignLeft | Qt::AlignVCenter,

@@ -122,7 +122,8 @@ QString describe(const Action& action) {
 qsizetype count_characters(QStringView units) {
   qsizetype pairs = 0;
   for (qsizetype i = 1; i < units.size(); ++i)
-    pairs += units[i].isLowSurrogate() && units[i - 1].isHighSurrogate();
+    pairs += is_low_surrogate(units[i].unicode()) &&
+             is_high_surrogate(units[i - 1].unicode());
   return units.size() - pairs;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/text_box.h"
+#include "app/unit_document.h"
 
 namespace tavrolin {
 namespace {
@@ -140,10 +141,10 @@ void TextBoxAccessible::removeSelection(int selection_index) {
 void TextBoxAccessible::setSelection(int selection_index, int start_offset,
                                      int end_offset) {
   if (selection_index != 0) return;
-  const int end = characterCount();
+  const UnitDocument units = box()->units();
   QTextCursor cursor = box()->textCursor();
-  cursor.setPosition(std::clamp(start_offset, 0, end));
-  cursor.setPosition(std::clamp(end_offset, 0, end), QTextCursor::KeepAnchor);
+  cursor.setPosition(units.clamp(start_offset));
+  cursor.setPosition(units.clamp(end_offset), QTextCursor::KeepAnchor);
   box()->setTextCursor(cursor);
 }
 
@@ -153,7 +154,7 @@ int TextBoxAccessible::cursorPosition() const {
 
 void TextBoxAccessible::setCursorPosition(int position) {
   QTextCursor cursor = box()->textCursor();
-  cursor.setPosition(std::clamp(position, 0, characterCount()));
+  cursor.setPosition(box()->units().clamp(position));
   box()->setTextCursor(cursor);
 }
 
@@ -162,7 +163,7 @@ QString TextBoxAccessible::text(int start_offset, int end_offset) const {
 }
 
 int TextBoxAccessible::characterCount() const {
-  return box()->document()->characterCount() - 1;
+  return box()->units().end();
 }
 
 void TextBoxAccessible::span_at(int offset,
@@ -182,12 +183,11 @@ void TextBoxAccessible::span_at(int offset,
   }
   if (boundary == QAccessible::LineBoundary ||
       boundary == QAccessible::ParagraphBoundary) {
-    // A line of the content: a block, or the chunks that make one line.
-    const QString spoken = text(0, count);
-    const qsizetype before = spoken.lastIndexOf(u'\n', offset - 1);
-    const qsizetype after = spoken.indexOf(u'\n', offset);
-    *start = static_cast<int>(before + 1);
-    *end = after < 0 ? count : static_cast<int>(after + 1);
+    // A line of the content, with its break: a block, or the chunks that
+    // make one line.
+    const UnitDocument::Line line = box()->units().line_at(offset);
+    *start = line.start();
+    *end = std::min(line.stop() + 1, count);
     return;
   }
   // Words and sentences, by Unicode's rules over the spoken text.
@@ -242,7 +242,7 @@ QString TextBoxAccessible::textAfterOffset(
 
 QRect TextBoxAccessible::characterRect(int offset) const {
   QTextCursor cursor(box()->document());
-  cursor.setPosition(std::clamp(offset, 0, characterCount()));
+  cursor.setPosition(box()->units().clamp(offset));
   QRect rect = box()->cursorRect(cursor);
   cursor.movePosition(QTextCursor::NextCharacter);
   const QRect next = box()->cursorRect(cursor);

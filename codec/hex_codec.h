@@ -14,6 +14,19 @@
 
 namespace tavrolin {
 
+// Whether `unit` is the first (high) or the second (low) half of a
+// surrogate pair.
+[[nodiscard]] constexpr bool is_high_surrogate(char16_t unit) noexcept {
+  return (unit & 0xFC00) == 0xD800;
+}
+[[nodiscard]] constexpr bool is_low_surrogate(char16_t unit) noexcept {
+  return (unit & 0xFC00) == 0xDC00;
+}
+
+// Every unit that counts as a hex digit, values 0-15 then a-f again; every
+// other unit is noise between digits.
+inline constexpr std::u16string_view kHexDigitUnits = u"0123456789ABCDEFabcdef";
+
 // Thrown for input that has no conversion; what() is a message for the user.
 class CodecError : public std::runtime_error {
   using std::runtime_error::runtime_error;

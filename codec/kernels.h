@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "codec/hex_codec.h"
+
 namespace tavrolin::detail {
 
 // What one pass over loosely written hex found.
@@ -45,9 +47,8 @@ inline constexpr unsigned char not_a_nibble = 0xFF;
 constexpr std::array<unsigned char, 128> make_nibble_table() {
   std::array<unsigned char, 128> table{};
   for (auto& entry : table) entry = not_a_nibble;
-  for (unsigned char d = 0; d < 16; ++d) {
-    table[static_cast<unsigned char>("0123456789abcdef"[d])] = d;
-    table[static_cast<unsigned char>("0123456789ABCDEF"[d])] = d;
+  for (std::size_t i = 0; i < kHexDigitUnits.size(); ++i) {
+    table[kHexDigitUnits[i]] = static_cast<unsigned char>(i < 16 ? i : i - 6);
   }
   return table;
 }
@@ -58,9 +59,6 @@ inline constexpr auto nibble_table = make_nibble_table();
 inline unsigned char hex_nibble(char16_t c) {
   return c < nibble_table.size() ? nibble_table[c] : not_a_nibble;
 }
-
-inline bool is_high_surrogate(char16_t u) { return (u & 0xFC00) == 0xD800; }
-inline bool is_low_surrogate(char16_t u) { return (u & 0xFC00) == 0xDC00; }
 
 // Surrogate pairs that end in in[first, last); a pair may start at
 // in[first - 1]. The vector sets use it only on the rare blocks of hex that

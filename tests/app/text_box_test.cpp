@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "app/symbol_painter.h"
+#include "app/marks.h"
 #include "app/utf16_bridge.h"
 #include "codec/hex_codec.h"
 #include "window_test_support.h"
@@ -188,7 +188,7 @@ void TextBoxTest::shows_symbols_for_hidden_units() {
   box_->set_content(text);
   bool has_hidden = false;
   for (const QChar unit : text) {
-    has_hidden |= tavrolin::shown_as(unit.unicode()) != nullptr &&
+    has_hidden |= tavrolin::mark_for(unit.unicode()) != nullptr &&
                   !unit.isSurrogate();
   }
   // Outside the symbols' own objects the document holds no unit that is
@@ -197,13 +197,13 @@ void TextBoxTest::shows_symbols_for_hidden_units() {
        block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
-      if (fragment.charFormat().objectType() == tavrolin::kSymbolObjectType) {
+      if (fragment.charFormat().objectType() == tavrolin::kMarkObjectType) {
         continue;
       }
       const QString shown = fragment.text();
       for (qsizetype i = 0; i < shown.size(); ++i) {
         QVERIFY2(shown[i].isSurrogate() ||
-                     tavrolin::shown_as(shown[i].unicode()) == nullptr,
+                     tavrolin::mark_for(shown[i].unicode()) == nullptr,
                  qPrintable(QStringLiteral("unit U+%1 shown raw at %2")
                                 .arg(shown[i].unicode(), 4, 16, QChar(u'0'))
                                 .arg(i)));

@@ -1,0 +1,237 @@
+#include "app/box_input.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+namespace tavrolin {
+namespace {
+
+// A rule handles the key (true) or passes it on (false), having perhaps
+// moved the caret for the rules after it.
+using KeyRule = bool (*)(KeyHost& box, QKeyEvent* event);
+
+// Tab is text in a box; Ctrl+Tab and Ctrl+Shift+Tab take the focus on.
+bool focus_keys(KeyHost& box, QKeyEvent* event) {
+  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if ((event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) ||
+      !(modifiers & Qt::ControlModifier)) {
+    return false;
+  }
+  box.move_focus(event->key() == Qt::Key_Backtab ||
+                 (modifiers & Qt::ShiftModifier));
+  return true;
+}
+
+// Undo and redo step over replacements of the content too.
+bool history_keys(KeyHost& box, QKeyEvent* event) {
+  if (event->matches(QKeySequence::Undo)) {
+    box.undo_step();
+    return true;
+  }
+  if (event->matches(QKeySequence::Redo) ||
+      event->keyCombination() ==
+          QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+      event->keyCombination() ==
+          QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
+    box.redo_step();
+    return true;
+  }
+  return false;
+}
+
+// The widget would make a block copying the formats around the caret, and
+// Shift+Enter a U+2028; either way the user means a line break.
+bool line_break(KeyHost& box, QKeyEvent* event) {
+  if (box.read_only() ||
+      !(event->matches(QKeySequence::InsertParagraphSeparator) ||
+        event->matches(QKeySequence::InsertLineSeparator))) {
+    return false;
+  }
+  box.insert_text(u"\n");
+  return true;
+}
+
+// The widget deletes to the end of the block; the user means the line,
+// whatever chunks it is held in.
+bool delete_to_line_end(KeyHost& box, QKeyEvent* event) {
+  if (box.read_only() || !event->matches(QKeySequence::DeleteEndOfLine)) {
+    return false;
+  }
+  QTextCursor line_end = box.caret();
+  line_end.setPosition(box.units().line_of(line_end.block()).stop(),
+                       QTextCursor::KeepAnchor);
+  line_end.removeSelectedText();
+  box.set_caret(line_end, true);
+  return true;
+}
+
+// A chunk break is not content: a deletion that would only delete it acts
+// beyond it instead.
+bool delete_beyond_chunk_break(KeyHost& box, QKeyEvent* event) {
+  QTextCursor cursor = box.caret();
+  if (box.read_only() || cursor.hasSelection()) return false;
+  const QTextBlock block = cursor.block();
+  const bool deletes_back = event->matches(QKeySequence::Backspace) ||
+                            event->key() == Qt::Key_Backspace ||
+                            event->matches(QKeySequence::DeleteStartOfWord);
+  const bool deletes_on = event->matches(QKeySequence::Delete) ||
+                          event->matches(QKeySequence::DeleteEndOfWord);
+  if (deletes_back && cursor.atBlockStart() &&
+      UnitDocument::follows_chunk_break(block)) {
+    cursor.movePosition(QTextCursor::PreviousCharacter);
+    box.set_caret(cursor, false);
+  } else if (deletes_on && cursor.atBlockEnd() &&
+             UnitDocument::follows_chunk_break(block.next())) {
+    cursor.movePosition(QTextCursor::NextCharacter);
+    box.set_caret(cursor, false);
+  }
+  return false;
+}
+
+// The widget deletes to Qt's word stop, which a mark is not.
+bool delete_word(KeyHost& box, QKeyEvent* event) {
+  const bool on = event->matches(QKeySequence::DeleteEndOfWord);
+  if (box.read_only() || box.caret().hasSelection() ||
+      !(on || event->matches(QKeySequence::DeleteStartOfWord))) {
+    return false;
+  }
+  QTextCursor word = box.caret();
+  QTextCursor probe = word;
+  probe.movePosition(on ? QTextCursor::NextWord : QTextCursor::PreviousWord);
+  word.setPosition(box.units().word_stop(word.position(), probe.position()),
+                   QTextCursor::KeepAnchor);
+  word.removeSelectedText();
+  box.set_caret(word, true);
+  return true;
+}
+
+// The widget's own handling, then a step that only crossed a chunk break
+// goes on beyond it, and a word step stops at marks.
+bool widget_with_chunk_stops(KeyHost& box, QKeyEvent* event) {
+  const int before = box.caret().position();
+  box.widget_key(event);
+  const bool selects = event->matches(QKeySequence::SelectNextChar) ||
+                       event->matches(QKeySequence::SelectPreviousChar) ||
+                       event->matches(QKeySequence::SelectNextWord) ||
+                       event->matches(QKeySequence::SelectPreviousWord);
+  const bool char_step = event->matches(QKeySequence::MoveToNextChar) ||
+                         event->matches(QKeySequence::MoveToPreviousChar) ||
+                         event->matches(QKeySequence::SelectNextChar) ||
+                         event->matches(QKeySequence::SelectPreviousChar);
+  const bool word_step = event->matches(QKeySequence::MoveToNextWord) ||
+                         event->matches(QKeySequence::MoveToPreviousWord) ||
+                         event->matches(QKeySequence::SelectNextWord) ||
+                         event->matches(QKeySequence::SelectPreviousWord);
+  const auto anchor =
+      selects ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+  QTextCursor cursor = box.caret();
+  const int after = cursor.position();
+  if ((char_step || word_step) && std::abs(after - before) == 1) {
+    const int later_position = std::max(before, after);
+    const QTextBlock later =
+        box.units().document()->findBlock(later_position);
+    if (later.position() == later_position &&
+        UnitDocument::follows_chunk_break(later)) {
+      if (word_step) {
+        box.widget_key(event);
+      } else {
+        cursor.movePosition(after > before ? QTextCursor::NextCharacter
+                                           : QTextCursor::PreviousCharacter,
+                            anchor);
+        box.set_caret(cursor, false);
+      }
+    }
+  }
+  if (word_step) {
+    QTextCursor moved = box.caret();
+    const int stop = box.units().word_stop(before, moved.position());
+    if (stop != moved.position()) {
+      moved.setPosition(stop, anchor);
+      box.set_caret(moved, false);
+    }
+  }
+  return true;
+}
+
+constexpr KeyRule kKeyRules[] = {
+    focus_keys,         history_keys,
+    line_break,         delete_to_line_end,
+    delete_beyond_chunk_break, delete_word,
+    widget_with_chunk_stops,
+};
+
+}  // namespace
+
+void press_key(KeyHost& box, QKeyEvent* event) {
+  for (const KeyRule rule : kKeyRules) {
+    if (rule(box, event)) {
+      event->accept();
+      return;
+    }
+  }
+}
+
+bool ClickTracker::pressed(const QMouseEvent* event) {
+  const bool triple =
+      event->button() == Qt::LeftButton &&
+      !(event->modifiers() & Qt::ShiftModifier) && double_clicked_.isValid() &&
+      !double_clicked_.hasExpired(QApplication::doubleClickInterval()) &&
+      (event->position().toPoint() - double_click_at_).manhattanLength() <
+          QApplication::startDragDistance();
+  double_clicked_.invalidate();
+  forget_word();
+  return triple;
+}
+
+void ClickTracker::double_clicked(const QMouseEvent* event) {
+  forget_word();
+  selecting_lines_ = false;
+  if (event->button() != Qt::LeftButton) return;
+  double_clicked_.start();
+  double_click_at_ = event->position().toPoint();
+}
+
+void ClickTracker::word_chosen(const QTextCursor& picked,
+                               const QTextCursor& meant) {
+  picked_ = picked;
+  meant_ = meant;
+}
+
+QTextCursor ClickTracker::word_for(const QTextCursor& now) const {
+  if (meant_.isNull() || now.selectionStart() != picked_.selectionStart() ||
+      now.selectionEnd() != picked_.selectionEnd()) {
+    return {};
+  }
+  return meant_;
+}
+
+void ClickTracker::forget_word() {
+  picked_ = QTextCursor();
+  meant_ = QTextCursor();
+}
+
+QTextCursor meant_word(const UnitDocument& units, const QTextCursor& picked,
+                       int hit) {
+  const int start = picked.selectionStart();
+  const int end = picked.selectionEnd();
+  const int at = std::clamp(hit, start, end - 1);
+  const bool marks = units.mark_at(at);
+  int from = at;
+  while (from > start && units.mark_at(from - 1) == marks) --from;
+  int to = at + 1;
+  while (to < end && units.mark_at(to) == marks) ++to;
+  if (from == start && to == end) return {};
+  QTextCursor word = picked;
+  word.setPosition(from);
+  word.setPosition(to, QTextCursor::KeepAnchor);
+  return word;
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,66 @@
+// Marks: how a box shows a unit that it cannot show as it is, and every
+// text-format property id the boxes give their documents.
+//
+// A unit that the document would change, hide or show as a break, or that
+// looks like another (CR, NUL, U+2029, U+00A0, U+200B, a lone surrogate,
+// ...), stands in the document as an inline object (U+FFFC) whose character
+// format records the unit: a mark. This file is the one table of which unit
+// is marked and how it looks.
+#pragma once
+
+#include <QChar>
+#include <QColor>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextFormat>
+
+namespace tavrolin {
+
+// The object type of a mark, and the character format property that records
+// the unit it stands for.
+inline constexpr int kMarkObjectType = QTextFormat::UserObject + 0x7A;
+inline constexpr int kMarkedUnitProperty = QTextFormat::UserProperty + 0x7A;
+// The character format property of a block separator that is a break
+// between two chunks of one line, not part of the content.
+inline constexpr int kChunkBreakProperty = QTextFormat::UserProperty + 0x7B;
+
+// How a marked unit looks.
+enum class Look : unsigned char {
+  // A picture of the unit, from the bundled symbol font: ¶ for U+2029.
+  picture,
+  // A short name in a small frame: CR, NUL, ZWSP, RLO, BOM; C1 controls by
+  // number.
+  label,
+  // A frame as wide as the unit itself, for spaces that look like U+0020.
+  space,
+};
+
+struct Mark {
+  Look look;
+  // The picture, or for a label the name (empty: the unit's number).
+  QString text;
+  // What a screen reader is given in the unit's place, one unit long so
+  // that offsets stay those of the document: the picture, a Control Picture
+  // for a C0 control or DEL, else the unit itself.
+  QChar spoken;
+};
+
+// The mark of `unit`, or nothing when it stands in the document as it is.
+// A surrogate gets one although only an unpaired one is marked.
+[[nodiscard]] const Mark* mark_for(char16_t unit);
+
+// The character format of a mark standing for `unit`.
+[[nodiscard]] QTextCharFormat mark_format(char16_t unit);
+
+// Whether `format` is a mark's, and the unit a mark's format records.
+[[nodiscard]] bool is_mark(const QTextFormat& format);
+[[nodiscard]] char16_t marked_unit(const QTextFormat& format);
+
+// "U+000D": how the program names a unit to the user.
+[[nodiscard]] QString unit_name(char16_t unit);
+
+// The colour of quiet text (marks, the status line) on `background`, muted
+// against it in any theme and still readable.
+[[nodiscard]] QColor muted(const QColor& text, const QColor& background);
+
+}  // namespace tavrolin

@@ -1,0 +1,333 @@
+#include "app/unit_document.h"
+
+#include <QTextDocument>
+#include <QTextFragment>
+#include <algorithm>
+#include <vector>
+
+#include "app/marks.h"
+#include "codec/hex_codec.h"
+
+namespace tavrolin {
+namespace {
+
+constexpr char16_t kLineFeed = u'\n';
+constexpr char16_t kParagraphSeparator = u'\u2029';
+constexpr char16_t kObjectReplacement = u'\uFFFC';
+constexpr char16_t kWordJoiner = u'\u2060';
+
+// Dynamic properties of a box's document: whether it may hold marks or
+// chunk breaks, and the chunk length its long lines were cut at.
+constexpr const char* kMayHoldMarks = "tavrolinMayHoldMarks";
+constexpr const char* kCutAt = "tavrolinChunkUnits";
+
+// Number of units from `text[at]` on that go into the document as they are:
+// up to the next unit that is marked, a paired surrogate aside.
+[[nodiscard]] qsizetype plain_run_length(QStringView text, qsizetype at) {
+  const qsizetype size = text.size();
+  qsizetype end = at;
+  while (end < size) {
+    const char16_t unit = text[end].unicode();
+    if (is_high_surrogate(unit) && end + 1 < size &&
+        is_low_surrogate(text[end + 1].unicode())) {
+      end += 2;
+    } else if (mark_for(unit) != nullptr) {
+      break;
+    } else {
+      ++end;
+    }
+  }
+  return end - at;
+}
+
+[[nodiscard]] qsizetype longest_line(QStringView text) {
+  qsizetype longest = 0;
+  for (qsizetype line = 0; line <= text.size();) {
+    qsizetype end = text.indexOf(QChar(kLineFeed), line);
+    if (end < 0) end = text.size();
+    longest = std::max(longest, end - line);
+    line = end + 1;
+  }
+  return longest;
+}
+
+// Removes the units at `positions` (ascending) from `units`, closing up.
+void remove_units_at(QString& units, const std::vector<qsizetype>& positions) {
+  if (positions.empty()) return;
+  qsizetype kept = positions.front();
+  std::size_t next = 0;
+  for (qsizetype i = kept; i < units.size(); ++i) {
+    if (next < positions.size() && positions[next] == i) {
+      ++next;
+      continue;
+    }
+    units[kept++] = units[i];
+  }
+  units.truncate(kept);
+}
+
+}  // namespace
+
+int UnitDocument::end() const { return document_->characterCount() - 1; }
+
+int UnitDocument::clamp(int position) const {
+  return std::clamp(position, 0, end());
+}
+
+QString UnitDocument::content() const { return read(0, end(), Reading::content); }
+
+QString UnitDocument::read(int from, int to, Reading reading) const {
+  const QTextDocument* doc = document_;
+  const int last_position = end();
+  from = std::clamp(from, 0, last_position);
+  to = std::clamp(to, from, last_position);
+  if (from == to) return {};
+
+  // The raw units, with U+2029 between blocks; no other U+2029 can stand in
+  // the document, since every one that comes in is a mark. The whole text
+  // comes in one sweep; a selection's text costs a lookup per fragment.
+  QString units;
+  if (from == 0 && to == last_position) {
+    units = doc->toRawText();
+  } else {
+    QTextCursor range(document_);
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    units = range.selectedText();
+  }
+  units.replace(QChar(kParagraphSeparator), QChar(kLineFeed));
+  if (!may_hold_marks()) return units;
+
+  // Formats are looked up by index, and most blocks and fragments share one.
+  int plain_break_format = -1;
+  int plain_format = -1;
+  std::vector<qsizetype> chunk_breaks;
+  const QTextBlock last = doc->findBlock(to);
+  for (QTextBlock block = doc->findBlock(from); block.isValid();
+       block = block.next()) {
+    const int break_before = block.position() - 1;
+    if (break_before >= from && break_before < to &&
+        block.charFormatIndex() != plain_break_format) {
+      if (block.charFormat().hasProperty(kChunkBreakProperty)) {
+        chunk_breaks.push_back(break_before - from);
+      } else {
+        plain_break_format = block.charFormatIndex();
+      }
+    }
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.charFormatIndex() == plain_format) continue;
+      const QTextCharFormat format = fragment.charFormat();
+      if (!is_mark(format)) {
+        plain_format = fragment.charFormatIndex();
+        continue;
+      }
+      const char16_t recorded = marked_unit(format);
+      const Mark* mark = mark_for(recorded);
+      const QChar original = reading == Reading::content || mark == nullptr
+                                 ? QChar(recorded)
+                                 : mark->spoken;
+      const int begin = std::max(from, fragment.position());
+      const int stop = std::min(to, fragment.position() + fragment.length());
+      for (int pos = begin; pos < stop; ++pos) {
+        QChar& unit = units[pos - from];
+        if (unit.unicode() == kObjectReplacement) unit = original;
+      }
+    }
+    if (block == last) break;
+  }
+
+  if (reading == Reading::content) {
+    remove_units_at(units, chunk_breaks);
+  } else {
+    for (const qsizetype at : chunk_breaks) units[at] = QChar(kWordJoiner);
+  }
+  return units;
+}
+
+void UnitDocument::insert(QTextCursor& cursor, QStringView text,
+                          int chunk_units) {
+  const int start = cursor.position();
+  // What already stands on the line the text goes into, before and after.
+  const qsizetype line_before = document_->findBlock(start).length() - 1;
+  const QTextCharFormat plain_format;
+  bool marked = false;
+  const qsizetype size = text.size();
+  qsizetype at = 0;
+  while (at < size) {
+    const qsizetype run = plain_run_length(text, at);
+    if (run > 0) {
+      // Wraps the caller's units; the document copies them once into its
+      // own buffer. That buffer is never null (it holds the first block's
+      // break), so it cannot end up sharing the wrapped units instead.
+      cursor.insertText(QString::fromRawData(text.data() + at, run),
+                        plain_format);
+      at += run;
+      continue;
+    }
+    // A run of the same marked unit goes in with one insertion.
+    const char16_t unit = text[at].unicode();
+    qsizetype same = 1;
+    while (at + same < size && text[at + same].unicode() == unit &&
+           !is_high_surrogate(unit)) {
+      ++same;
+    }
+    cursor.insertText(QString(same, QChar(kObjectReplacement)),
+                      mark_format(unit));
+    marked = true;
+    at += same;
+  }
+
+  // Only a line that came out longer than a chunk needs cutting, and none
+  // is longer than the longest line of the text plus what stood on its
+  // line before.
+  if (longest_line(text) + line_before > chunk_units) {
+    marked = cut_long_blocks(start, cursor.position(), chunk_units) ||
+             marked;
+  }
+  if (marked) document_->setProperty(kMayHoldMarks, true);
+}
+
+bool UnitDocument::cut_long_blocks(int from, int to, int chunk_units) {
+  const int chunk = std::max(1, chunk_units);
+  QTextCharFormat chunk_break;
+  chunk_break.setProperty(kChunkBreakProperty, true);
+  QTextCursor cutter(document_);
+  bool cut = false;
+  for (QTextBlock block = document_->findBlock(from);
+       block.isValid() && block.position() <= to;) {
+    if (block.length() - 1 <= chunk) {
+      block = block.next();
+      continue;
+    }
+    int at = block.position() + chunk;
+    // A surrogate pair stays within one chunk.
+    if (is_high_surrogate(document_->characterAt(at - 1).unicode()) &&
+        is_low_surrogate(document_->characterAt(at).unicode())) {
+      --at;
+    }
+    cutter.setPosition(at);
+    cutter.insertBlock(QTextBlockFormat(), chunk_break);
+    cut = true;
+    ++to;
+    block = document_->findBlock(at + 1);
+  }
+  return cut;
+}
+
+int UnitDocument::join_chunks(QTextCursor& editor, int from, int to) {
+  for (QTextBlock block = document_->findBlock(from).next();
+       block.isValid() && block.position() <= to;) {
+    if (!follows_chunk_break(block)) {
+      block = block.next();
+      continue;
+    }
+    const int at = block.position() - 1;
+    editor.setPosition(at);
+    editor.deleteChar();
+    --to;
+    block = document_->findBlock(at).next();
+  }
+  return to;
+}
+
+void UnitDocument::recut_outside_history(int chunk_units) {
+  set_cut_at(chunk_units);
+  document_->setUndoRedoEnabled(false);
+  QTextCursor editor(document_);
+  editor.beginEditBlock();
+  const int stop = join_chunks(editor, 0, end());
+  cut_long_blocks(0, stop, chunk_units);
+  editor.endEditBlock();
+  document_->setUndoRedoEnabled(true);
+}
+
+UnitDocument::Line UnitDocument::line_of(const QTextBlock& chunk) const {
+  Line line{chunk, chunk};
+  while (follows_chunk_break(line.first)) line.first = line.first.previous();
+  while (follows_chunk_break(line.last.next())) line.last = line.last.next();
+  return line;
+}
+
+UnitDocument::Line UnitDocument::line_at(int position) const {
+  return line_of(document_->findBlock(clamp(position)));
+}
+
+bool UnitDocument::follows_chunk_break(const QTextBlock& block) {
+  return block.isValid() && block.position() > 0 &&
+         block.charFormat().hasProperty(kChunkBreakProperty);
+}
+
+bool UnitDocument::mark_at(int position) const {
+  return marked_unit_at(position).has_value();
+}
+
+std::optional<char16_t> UnitDocument::marked_unit_at(int position) const {
+  if (position < 0 || position >= end() ||
+      document_->characterAt(position) != QChar(kObjectReplacement)) {
+    return std::nullopt;
+  }
+  // A cursor's format is the one of the unit before it.
+  QTextCursor probe(document_);
+  probe.setPosition(position + 1);
+  const QTextCharFormat format = probe.charFormat();
+  if (!is_mark(format)) return std::nullopt;
+  return marked_unit(format);
+}
+
+int UnitDocument::word_stop(int from, int to) const {
+  // Qt's word rules see only the object a mark stands as, a letter to them,
+  // so "alpha␍beta" would be one word; a run of marks is a stop of its own
+  // instead, as a run of punctuation is.
+  const auto space = [this](int at) {
+    return document_->characterAt(at).isSpace();
+  };
+  const auto mark = [this](int at) { return mark_at(at); };
+  int at = from;
+  if (to > from) {
+    while (at < to && space(at)) ++at;
+    if (at < to && mark(at)) {
+      while (at < to && mark(at)) ++at;
+      while (at < to && space(at)) ++at;
+      return at;
+    }
+    while (at < to && !mark(at)) ++at;
+    return at;
+  }
+  while (at > to && space(at - 1)) --at;
+  if (at > to && mark(at - 1)) {
+    while (at > to && mark(at - 1)) --at;
+    return at;
+  }
+  while (at > to && !mark(at - 1)) --at;
+  return at;
+}
+
+QTextCursor UnitDocument::whole_lines(const QTextCursor& selection) const {
+  QTextBlock first = document_->findBlock(selection.selectionStart());
+  QTextBlock last = document_->findBlock(selection.selectionEnd());
+  // A selection that ends just after a break ends with the line before it.
+  if (last != first && last.position() == selection.selectionEnd()) {
+    last = last.previous();
+  }
+  const int start = line_of(first).start();
+  // With the line's break, as the widget selects a block with its own.
+  const int stop = std::min(line_of(last).stop() + 1, end());
+  const bool upward = selection.position() < selection.anchor();
+  QTextCursor lines = selection;
+  lines.setPosition(upward ? stop : start);
+  lines.setPosition(upward ? start : stop, QTextCursor::KeepAnchor);
+  return lines;
+}
+
+bool UnitDocument::may_hold_marks() const {
+  return document_->property(kMayHoldMarks).toBool();
+}
+
+int UnitDocument::cut_at() const { return document_->property(kCutAt).toInt(); }
+
+void UnitDocument::set_cut_at(int chunk_units) {
+  document_->setProperty(kCutAt, chunk_units);
+}
+
+}  // namespace tavrolin
