@@ -3,21 +3,30 @@
 tally=${TAVROLIN_TALLY:-/dev/null}
 
 # run_ctest ARGS...: runs ctest, adds its passed/failed counts to the tally.
+# The counts come from ctest's JUnit report, which lists each test once
+# however often --repeat ran it. They are ctest's own: a disabled test does
+# not count, a skipped one passes, one that could not run (its program
+# missing, say) fails although the report marks it skipped.
 run_ctest() {
-  local log rc=0
-  log=$(mktemp)
-  ctest "$@" 2>&1 | tee "$log" || rc=$?
-  local line
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
-  if [ -n "$line" ]; then
-    local failed total
-    failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
-    total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
-    echo "$((total - failed)) $failed" >>"$tally"
-  else
-    echo "0 1" >>"$tally"
+  local junit rc=0 counts total failed
+  junit=$(mktemp)
+  ctest "$@" --output-junit "$junit" || rc=$?
+  counts=$(awk '
+    /<testcase[[:space:]]/ && !/status="disabled"/ { total++ }
+    /<(failure|error)[[:space:]\/>]/ { failed++ }
+    /<skipped[[:space:]]/ && !/<skipped message="SKIP_/ { failed++ }
+    END { print total + 0, failed + 0 }' "$junit")
+  rm -f "$junit"
+  read -r total failed <<<"$counts"
+  # ctest failed, or ran nothing, with no failed test to show for it (no
+  # tests, no report, a bad preset): one failure of its own.
+  if [ "$failed" -eq 0 ] && { [ "$rc" -ne 0 ] || [ "$total" -eq 0 ]; }; then
+    echo "ctest $*: exit $rc, $total tests, none of them failed" >&2
+    echo "$total 1" >>"$tally"
+    return 1
   fi
-  rm -f "$log"
+  echo "$((total - failed)) $failed" >>"$tally"
+  [ "$failed" -eq 0 ] || return 1
   return "$rc"
 }
 

@@ -27,10 +27,7 @@ for stage in "${stages[@]}"; do
       cmake --build --preset "$preset" -j "$jobs"
       run_ctest --preset "$preset" -j "$jobs" || status=1
       if [ "$stage" = native ]; then
-        # The portable kernels run only where no vector set does, so the
-        # core's tests go through them once more on purpose.
-        TAVROLIN_KERNELS=scalar run_ctest --preset "$preset" -L codec \
-          -j "$jobs" || status=1
+        run_ctest --preset release-scalar -j "$jobs" || status=1
       fi
       ;;
     *)
