@@ -30,6 +30,17 @@ run_ctest() {
   return "$rc"
 }
 
+# project_version BUILD_DIR: the program's version, as configured there.
+project_version() {
+  local version=
+  [ -f "$1/version.txt" ] && version=$(<"$1/version.txt")
+  if [ -z "$version" ]; then
+    echo "no version in $1/version.txt: configure $1 first" >&2
+    return 1
+  fi
+  echo "$version"
+}
+
 # record_check NAME COMMAND...: a single check outside ctest.
 record_check() {
   local name=$1

@@ -10,6 +10,8 @@
 # package instead of building one without tests (the test stage passes its own).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# shellcheck source=lib.sh
+source scripts/lib.sh
 bash scripts/setup.sh build windows
 
 TAVROLIN_QT_WINDOWS_DIR=$(bash scripts/build-qt-windows.sh | tail -n 1)
@@ -24,7 +26,7 @@ nice -n 10 cmake --build "$build" -j "$(nproc)"
 rm -rf "$build/packages"
 (cd "$build" && cpack -G "ZIP;NSIS" -B packages >/dev/null)
 mkdir -p dist
-version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+version=$(project_version "$build")
 for file in "tavrolin-$version-win64.zip" "tavrolin-$version-win64-setup.exe"; do
   cp "$build/packages/$file" dist/
   echo "dist/$file ($(du -h "dist/$file" | cut -f1))"

@@ -21,7 +21,7 @@ rm -f "$build"/tavrolin_*.deb
 record_check "cpack builds a .deb" make_deb || exit 1
 debs=("$build"/tavrolin_*.deb)
 deb=${debs[0]}
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+version=$(project_version "$build")
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -81,8 +81,7 @@ if [ "$status" -eq 0 ]; then
     bash scripts/package-windows.sh || status=1
 fi
 if [ "$status" -eq 0 ]; then
-  version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' \
-    build/mingw-qt/CPackConfig.cmake)
+  version=$(project_version build/mingw-qt)
   step "Windows zip and installer in fresh Wine prefixes" \
     bash tests/windows/package_test.sh "dist/tavrolin-$version-win64.zip" \
     "dist/tavrolin-$version-win64-setup.exe" || status=1
