@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # shellcheck source=lib.sh
 source scripts/lib.sh
+bash scripts/setup.sh build fuzz
 
 seconds=${TAVROLIN_FUZZ_SECONDS:-60}
 jobs=$(nproc)

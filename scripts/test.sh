@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test.
+# Installs what is missing, builds and runs every test; each stage installs
+# the package groups it needs.
 #   scripts/test.sh            all stages
 #   scripts/test.sh native     only the named stages (native asan windows
 #                              package fuzz)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-bash scripts/setup.sh build test
 
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=(native asan windows package fuzz)
@@ -22,6 +22,7 @@ for stage in "${stages[@]}"; do
   echo "=== stage: $stage"
   case "$stage" in
     native | asan)
+      bash scripts/setup.sh build test
       preset=$([ "$stage" = native ] && echo release || echo asan)
       cmake --preset "$preset" >/dev/null
       cmake --build --preset "$preset" -j "$jobs"
