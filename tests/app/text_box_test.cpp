@@ -85,6 +85,7 @@ class TextBoxTest : public QObject {
   void typing_over_a_selected_symbol_replaces_it();
   void clear_empties_and_box_fills_again();
   void replacing_content_replaces_not_appends();
+  void widget_editing_slots_go_through_the_box();
   void content_does_not_borrow_the_callers_units();
   void large_single_line_keeps_default_scroll_bar_data();
   void large_single_line_keeps_default_scroll_bar();
@@ -289,6 +290,28 @@ void TextBoxTest::clear_empties_and_box_fills_again() {
   box_->clear();
   box_->set_content(units(u"\r"));
   QCOMPARE(box_->content(), units(u"\r"));
+}
+
+void TextBoxTest::widget_editing_slots_go_through_the_box() {
+  // Called as a QPlainTextEdit's, they would drop the undo history, take a
+  // CR for a line break, or skip the box's marks.
+  box_->set_content(units(u"a\r"));
+  box_->clear();
+  QCOMPARE(box_->content(), QString());
+  box_->undo();
+  QCOMPARE(box_->content(), units(u"a\r"));
+  box_->redo();
+  QCOMPARE(box_->content(), QString());
+
+  box_->setPlainText(units(u"b\r\0"));
+  QCOMPARE(box_->content(), units(u"b\r\0"));
+  QTextCursor end = box_->textCursor();
+  end.movePosition(QTextCursor::End);
+  box_->setTextCursor(end);
+  box_->insertPlainText(units(u"\r\u2029"));
+  box_->appendPlainText(units(u"c\r"));
+  QCOMPARE(box_->content(), units(u"b\r\0\r\u2029\nc\r"));
+  QVERIFY(box_->can_undo());
 }
 
 void TextBoxTest::replacing_content_replaces_not_appends() {
