@@ -173,7 +173,7 @@ QSize initial_window_size(QSize available) {
 }
 
 App::App(QWidget* parent) : QWidget(parent) {
-  // Loaded once here rather than while the first symbol is laid out.
+  // Loaded once here rather than while the first mark is laid out.
   (void)symbol_font_family();
   setWindowTitle(QStringLiteral("Tavrolin (Offline)"));
   setMinimumSize(kMinimumSize);

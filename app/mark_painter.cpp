@@ -113,10 +113,10 @@ void MarkPainter::drawObject(QPainter* painter, const QRectF& rect,
   painter->setPen(colour);
   switch (mark->look) {
     case Look::picture: {
-      const QFont symbols = picture_font(font, mark->text);
-      painter->setFont(symbols);
+      const QFont pictures = picture_font(font, mark->text);
+      painter->setFont(pictures);
       const qreal advance =
-          QFontMetricsF(symbols).horizontalAdvance(mark->text);
+          QFontMetricsF(pictures).horizontalAdvance(mark->text);
       // The object stands on the baseline, which is its bottom edge.
       painter->drawText(
           QPointF(rect.left() + (rect.width() - advance) / 2, rect.bottom()),

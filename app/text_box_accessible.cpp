@@ -35,7 +35,7 @@ void pass_on(QAccessibleEvent* event) {
 }
 
 // The widget reports new text in a box with the document's characters: an
-// object mark (U+FFFC) for each shown unit, U+2029 for each break. A screen
+// object (U+FFFC) for each mark, U+2029 for each break. A screen
 // reader speaks what was typed or pasted from the event, so the event
 // carries the spoken forms instead, as the text interface does.
 void speak_box_changes(QAccessibleEvent* event) {

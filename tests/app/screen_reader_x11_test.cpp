@@ -40,7 +40,7 @@ class ScreenReaderX11Test : public QObject {
 
   // The widget reports inserted text with the document's own characters;
   // the reader is told the spoken forms the box's text interface reads,
-  // not U+FFFC for each shown unit and U+2029 for each break.
+  // not U+FFFC for each mark and U+2029 for each break.
   void inserted_text_is_told_in_spoken_forms() {
     // Under the handler the box puts on top when it is made.
     const QAccessible::UpdateHandler before =

@@ -66,9 +66,9 @@ qsizetype offset_of(const TextBox& box, int position) {
   return box.content_between(0, position).size();
 }
 
-// `text` with each unit the box shows as a symbol (of those the word tables
+// `text` with each unit the box shows as a mark (of those the word tables
 // use) made a full stop, which Qt's word rules take for punctuation.
-QString symbols_as_stops(QString text) {
+QString marks_as_stops(QString text) {
   for (QChar& unit : text) {
     if (unit == u'\r' || unit == u'\0' || unit == u'\u00A0' ||
         unit == u'\u200B') {
@@ -126,10 +126,10 @@ class TextBoxEditingTest : public QObject {
   void paste_keeps_every_unit();
   void drop_keeps_every_unit_data();
   void drop_keeps_every_unit();
-  void word_keys_take_symbols_for_punctuation_data();
-  void word_keys_take_symbols_for_punctuation();
-  void double_click_takes_symbols_for_punctuation_data();
-  void double_click_takes_symbols_for_punctuation();
+  void word_keys_take_marks_for_punctuation_data();
+  void word_keys_take_marks_for_punctuation();
+  void double_click_takes_marks_for_punctuation_data();
+  void double_click_takes_marks_for_punctuation();
   void triple_click_selects_the_line_data();
   void triple_click_selects_the_line();
   void press_in_a_selected_chunk_is_no_triple_click();
@@ -198,7 +198,7 @@ void TextBoxEditingTest::keys_keep_every_unit_data() {
       << QString(long_a).insert(2 * TextBox::kChunkUnits, u'x');
   QTest::newRow("backspace joins lines across a chunk")
       << long_a + QStringLiteral("\ny") << "Ctrl+End Left Backspace" << long_a + QStringLiteral("y");
-  // Typed characters equal to a symbol stay what was typed.
+  // Typed characters equal to a mark stay what was typed.
   QTest::newRow("after CR at end") << units(u"a\r") << "Ctrl+End End '\u240D'"
                                    << units(u"a\r\u240D");
   QTest::newRow("before CR at start") << units(u"\rb")
@@ -213,7 +213,7 @@ void TextBoxEditingTest::keys_keep_every_unit_data() {
       << "Ctrl+End '\uFFFC'" << units(u"x\r\uFFFC");
   QTest::newRow("cut backward and paste back") << units(u"a\r\u240Dx")
       << "Ctrl+Home Right*3 Shift+Left Ctrl+X Ctrl+V" << units(u"a\r\u240Dx");
-  QTest::newRow("Enter after a symbol") << units(u"a\r")
+  QTest::newRow("Enter after a mark") << units(u"a\r")
       << "Ctrl+End Return 'b'" << units(u"a\r\nb");
   QTest::newRow("Shift+Enter is a line break") << QStringLiteral("ab")
       << "Ctrl+Home Right Shift+Return" << QStringLiteral("a\nb");
@@ -308,7 +308,7 @@ void TextBoxEditingTest::paste_keeps_every_unit_data() {
   QTest::newRow("AT command") << QString() << units(u"AT\r\n");
   QTest::newRow("every break") << QStringLiteral("[]")
       << units(u"a\rb\r\nc\u2029d\uFDD0e\uFDD1f\u2028\0");
-  QTest::newRow("long line with symbols")
+  QTest::newRow("long line with marks")
       << QStringLiteral("<>")
       << repeated(units(u"0041\r000D"), 9000);
   QTest::newRow("lone surrogates") << QStringLiteral("ab")
@@ -390,10 +390,10 @@ void TextBoxEditingTest::drop_keeps_every_unit() {
   QCOMPARE(box_->content(), start);
 }
 
-// Symbols stand in the document as objects, which Qt's word rules take for
+// Marks stand in the document as objects, which Qt's word rules take for
 // letters. Word keys instead stop at them as at punctuation: the box must
-// do what a plain editor does with a full stop in each symbol's place.
-void TextBoxEditingTest::word_keys_take_symbols_for_punctuation_data() {
+// do what a plain editor does with a full stop in each mark's place.
+void TextBoxEditingTest::word_keys_take_marks_for_punctuation_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("keys");
   const QString line = units(u"alpha\rbeta gamma\u00A0delta\u200Bzeta");
@@ -405,7 +405,7 @@ void TextBoxEditingTest::word_keys_take_symbols_for_punctuation_data() {
   QTest::newRow("Ctrl+Backspace along") << line
       << "Ctrl+End Ctrl+Backspace*7";
   QTest::newRow("Ctrl+Delete along") << line << "Ctrl+Home Ctrl+Delete*7";
-  QTest::newRow("runs of symbols and blanks")
+  QTest::newRow("runs of marks and blanks")
       << units(u"ab\r\r cd \0\0ef\r") << "Ctrl+Home Ctrl+Right*6 Ctrl+Left*6";
   QTest::newRow("Ctrl+Backspace over a run")
       << units(u"ab \r\r\rcd") << "Ctrl+End Left*2 Ctrl+Backspace*3";
@@ -413,11 +413,11 @@ void TextBoxEditingTest::word_keys_take_symbols_for_punctuation_data() {
       << "Ctrl+Home Ctrl+Right*5 Ctrl+Shift+Left*3";
 }
 
-void TextBoxEditingTest::word_keys_take_symbols_for_punctuation() {
+void TextBoxEditingTest::word_keys_take_marks_for_punctuation() {
   QFETCH(QString, text);
   QFETCH(QString, keys);
   box_->set_content(text);
-  auto plain = shown_plain_editor(*box_, symbols_as_stops(text));
+  auto plain = shown_plain_editor(*box_, marks_as_stops(text));
   QVERIFY(plain != nullptr);
   box_->activateWindow();
   box_->setFocus();
@@ -426,15 +426,15 @@ void TextBoxEditingTest::word_keys_take_symbols_for_punctuation() {
     press_keys(plain.get(), key);
     const QTextCursor ours = box_->textCursor();
     const QTextCursor theirs = plain->textCursor();
-    QCOMPARE(symbols_as_stops(box_->content()), plain->toPlainText());
+    QCOMPARE(marks_as_stops(box_->content()), plain->toPlainText());
     QCOMPARE(ours.position(), theirs.position());
     QCOMPARE(ours.anchor(), theirs.anchor());
   }
 }
 
-// Double-clicking a word beside a symbol selects the word alone; clicking a
-// symbol selects the run of symbols it is in.
-void TextBoxEditingTest::double_click_takes_symbols_for_punctuation_data() {
+// Double-clicking a word beside a mark selects the word alone; clicking a
+// mark selects the run of marks it is in.
+void TextBoxEditingTest::double_click_takes_marks_for_punctuation_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("unit");
   QTest::addColumn<int>("start");
@@ -444,15 +444,15 @@ void TextBoxEditingTest::double_click_takes_symbols_for_punctuation_data() {
   QTest::newRow("the CR") << line << 5 << 5 << 6;
   QTest::newRow("word after a CR") << line << 7 << 6 << 10;
   QTest::newRow("word before a no-break space") << line << 15 << 11 << 16;
-  QTest::newRow("word between symbols") << line << 19 << 17 << 22;
+  QTest::newRow("word between marks") << line << 19 << 17 << 22;
   QTest::newRow("word after a zero-width space") << line << 26 << 23 << 27;
   const QString runs = units(u"ab\r\r\0cd \rx");
-  QTest::newRow("a run of symbols") << runs << 3 << 2 << 5;
+  QTest::newRow("a run of marks") << runs << 3 << 2 << 5;
   QTest::newRow("word after a run") << runs << 5 << 5 << 7;
-  QTest::newRow("symbol after a blank") << runs << 8 << 8 << 9;
+  QTest::newRow("mark after a blank") << runs << 8 << 8 << 9;
 }
 
-void TextBoxEditingTest::double_click_takes_symbols_for_punctuation() {
+void TextBoxEditingTest::double_click_takes_marks_for_punctuation() {
   QFETCH(QString, text);
   QFETCH(int, unit);
   QFETCH(int, start);
@@ -532,7 +532,7 @@ void TextBoxEditingTest::held_clicks_keep_their_selection_data() {
   QTest::addColumn<int>("unit");
   QTest::addColumn<int>("dragged_to");
   QTest::addColumn<QString>("selected");
-  QTest::newRow("word beside a symbol")
+  QTest::newRow("word beside a mark")
       << units(u"alpha\rbeta gamma") << 2 << 7 << 7 << "beta";
   const QString long_a = repeated(QStringLiteral("a"), 40000);
   QTest::newRow("long line")
@@ -672,7 +672,7 @@ void TextBoxEditingTest::hex_box_rows_are_whole() {
   box_->set_content(hex);
   QApplication::processEvents();
   if (how == u"fill") {
-    // Filled once, then resized: the pieces are cut again to the new rows.
+    // Filled once, then resized: the chunks are cut again to the new rows.
     for (const int width : {400, 533, 701, 400}) {
       box_->resize(width, 200);
       QApplication::processEvents();

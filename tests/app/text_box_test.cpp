@@ -1,5 +1,5 @@
 // The text box holds every UTF-16 unit it is given, shows the ones that
-// would vanish or break lines as symbols, and keeps them through copying,
+// would vanish or break lines as marks, and keeps them through copying,
 // typing, undo, redo and clearing.
 #include "app/text_box.h"
 
@@ -77,12 +77,12 @@ class TextBoxTest : public QObject {
   void copies_exact_units_data() { holds_units_exactly_data(); }
   void copies_exact_units();
   void copies_part_of_selection_exactly();
-  void shows_symbols_for_hidden_units_data() { holds_units_exactly_data(); }
-  void shows_symbols_for_hidden_units();
-  void typing_next_to_symbols_keeps_units_data();
-  void typing_next_to_symbols_keeps_units();
-  void undo_and_redo_keep_symbols();
-  void typing_over_a_selected_symbol_replaces_it();
+  void shows_marks_for_hidden_units_data() { holds_units_exactly_data(); }
+  void shows_marks_for_hidden_units();
+  void typing_next_to_marks_keeps_units_data();
+  void typing_next_to_marks_keeps_units();
+  void undo_and_redo_keep_marks();
+  void typing_over_a_selected_mark_replaces_it();
   void clear_empties_and_box_fills_again();
   void replacing_content_replaces_not_appends();
   void widget_editing_slots_go_through_the_box();
@@ -123,7 +123,7 @@ void TextBoxTest::holds_units_exactly_data() {
   QTest::newRow("high surrogate last") << units(u"ab\xD800");
   QTest::newRow("two high then low") << units(u"\xD800\xD800\xDC00");
   QTest::newRow("emoji pair") << units(u"\U0001F600\U0001F600");
-  QTest::newRow("same symbol repeated") << units(u"\r\r\r\x01\x01");
+  QTest::newRow("same mark repeated") << units(u"\r\r\r\x01\x01");
   QTest::newRow("mixed") << units(
       u"\uFEFF+CSQ: 21,99\r\n\0OK\u00A0\u2028\u2029\r\U0001F600");
 }
@@ -184,7 +184,7 @@ void TextBoxTest::copies_part_of_selection_exactly() {
   }
 }
 
-void TextBoxTest::shows_symbols_for_hidden_units() {
+void TextBoxTest::shows_marks_for_hidden_units() {
   QFETCH(QString, text);
   box_->set_content(text);
   bool has_hidden = false;
@@ -192,7 +192,7 @@ void TextBoxTest::shows_symbols_for_hidden_units() {
     has_hidden |= tavrolin::mark_for(unit.unicode()) != nullptr &&
                   !unit.isSurrogate();
   }
-  // Outside the symbols' own objects the document holds no unit that is
+  // Outside the marks' own objects the document holds no unit that is
   // shown otherwise, and no lone surrogate.
   for (QTextBlock block = box_->document()->begin(); block.isValid();
        block = block.next()) {
@@ -218,26 +218,26 @@ void TextBoxTest::shows_symbols_for_hidden_units() {
   QCOMPARE(box_->content(), text);
 }
 
-void TextBoxTest::typing_next_to_symbols_keeps_units_data() {
+void TextBoxTest::typing_next_to_marks_keeps_units_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("position");
   QTest::newRow("after CR") << units(u"A\rB") << 2;
   QTest::newRow("before CR") << units(u"A\rB") << 1;
   QTest::newRow("start of block led by NUL") << units(u"x\n\0y") << 2;
-  QTest::newRow("after last symbol") << units(u"ab\x1B") << 3;
-  QTest::newRow("between two symbols") << units(u"\r\r") << 1;
+  QTest::newRow("after last mark") << units(u"ab\x1B") << 3;
+  QTest::newRow("between two marks") << units(u"\r\r") << 1;
   QTest::newRow("after lone surrogate") << units(u"\xD800") << 1;
   QTest::newRow("after paragraph separator") << units(u"p\u2029") << 2;
 }
 
-void TextBoxTest::typing_next_to_symbols_keeps_units() {
+void TextBoxTest::typing_next_to_marks_keeps_units() {
   QFETCH(QString, text);
   QFETCH(int, position);
   box_->set_content(text);
   QTextCursor cursor = box_->textCursor();
   cursor.setPosition(position);
   box_->setTextCursor(cursor);
-  // The symbols themselves, typed, are text like any other.
+  // The marks themselves, typed, are text like any other.
   type_text(box_.get(), QStringLiteral("\u2400\u240Dz"));
 
   QString expected = text;
@@ -245,7 +245,7 @@ void TextBoxTest::typing_next_to_symbols_keeps_units() {
   QCOMPARE(box_->content(), expected);
 }
 
-void TextBoxTest::undo_and_redo_keep_symbols() {
+void TextBoxTest::undo_and_redo_keep_marks() {
   const QString text = units(u"AT\r\nOK\r\n\x01\u2029");
   box_->set_content(text);
   QVERIFY(!box_->document()->isUndoAvailable());
@@ -271,7 +271,7 @@ void TextBoxTest::undo_and_redo_keep_symbols() {
   QCOMPARE(box_->content(), edited);
 }
 
-void TextBoxTest::typing_over_a_selected_symbol_replaces_it() {
+void TextBoxTest::typing_over_a_selected_mark_replaces_it() {
   box_->set_content(units(u"a\rb"));
   QTextCursor cursor = box_->textCursor();
   cursor.setPosition(1);
@@ -392,7 +392,7 @@ void TextBoxTest::long_lines_held_exactly_data() {
                                            long_line(chunk + 1) + u'\n';
   QTest::newRow("pair across a cut") << with_units_at(
       long_line(4 * chunk), {chunk - 1, 2 * chunk - 2}, units(u"\U0001F600"));
-  QTest::newRow("symbols at cuts") << with_units_at(
+  QTest::newRow("marks at cuts") << with_units_at(
       long_line(4 * chunk),
       {0, chunk - 1, chunk, 2 * chunk, 4 * chunk - 2}, units(u"\r"));
   QTest::newRow("CR LF at a cut")

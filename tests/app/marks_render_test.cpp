@@ -100,7 +100,7 @@ QPalette palette_of(QColor base, QColor text) {
 
 }  // namespace
 
-class SymbolsRenderTest : public QObject {
+class MarksRenderTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -122,7 +122,7 @@ class SymbolsRenderTest : public QObject {
   std::unique_ptr<TextBox> box_;
 };
 
-void SymbolsRenderTest::marks_are_drawn_not_missing_boxes_data() {
+void MarksRenderTest::marks_are_drawn_not_missing_boxes_data() {
   QTest::addColumn<QString>("unit");
   QTest::newRow("CR") << units(u"\r");
   QTest::newRow("NUL") << units(u"\0");
@@ -133,7 +133,7 @@ void SymbolsRenderTest::marks_are_drawn_not_missing_boxes_data() {
   QTest::newRow("lone surrogate") << units(u"\xD800");
 }
 
-void SymbolsRenderTest::marks_are_drawn_not_missing_boxes() {
+void MarksRenderTest::marks_are_drawn_not_missing_boxes() {
   QFETCH(QString, unit);
   box_->set_content(QStringLiteral("a") + unit + QStringLiteral("b"));
   QApplication::processEvents();
@@ -159,7 +159,7 @@ void SymbolsRenderTest::marks_are_drawn_not_missing_boxes() {
            "the mark is the missing-glyph box");
 }
 
-void SymbolsRenderTest::rows_with_marks_keep_their_height() {
+void MarksRenderTest::rows_with_marks_keep_their_height() {
   box_->set_content(units(u"ab\r\x01\u200B\u00A0\u2029cd\nabcdef\n"));
   QApplication::processEvents();
   const QTextDocument* doc = box_->document();
@@ -173,7 +173,7 @@ void SymbolsRenderTest::rows_with_marks_keep_their_height() {
            without.layout()->lineAt(0).ascent());
 }
 
-void SymbolsRenderTest::marks_follow_the_palette() {
+void MarksRenderTest::marks_follow_the_palette() {
   box_->set_content(units(u"\r\r\r\x01\u200B"));
   const QRect cell = cell_of(*box_, 0);
   // Dark, then light: the marks are drawn for each palette, not fixed into
@@ -192,5 +192,5 @@ void SymbolsRenderTest::marks_follow_the_palette() {
   QCOMPARE(box_->content(), units(u"\r\r\r\x01\u200B"));
 }
 
-QTEST_MAIN(SymbolsRenderTest)
-#include "symbols_render_test.moc"
+QTEST_MAIN(MarksRenderTest)
+#include "marks_render_test.moc"
