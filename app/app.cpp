@@ -137,11 +137,12 @@ class BusyCursor {
 template <typename Convert>
 [[nodiscard]] std::optional<QString> convert_into(const QString& input,
                                                   TextBox* target,
+                                                  const QString& label,
                                                   Convert convert) {
   const BusyCursor busy(input.size());
   try {
     const std::u16string result = convert(units_of(input));
-    target->set_content(view_of(result));
+    target->set_content(view_of(result), label);
   } catch (const CodecError& error) {
     return QString::fromUtf8(error.what());
   } catch (const std::bad_alloc&) {
@@ -234,6 +235,14 @@ void App::build_ui() {
     row_layout->addWidget(clear_button);
     column->addWidget(row, 0, Qt::AlignLeft);
 
+    // Undo or redo of a replacement says what the box holds now.
+    connect(box, &TextBox::replacement_stepped, this,
+            [this](bool undone, const QString& made_by) {
+              if (made_by.isEmpty()) return;
+              report(status::Stepped{undone, made_by},
+                     undone ? QStringLiteral("Undo") : QStringLiteral("Redo"));
+            });
+
     // The callbacks read the box when pressed, not when built.
     connect(copy_button, &QPushButton::clicked, this,
             [this, box] { copy(box); });
@@ -278,7 +287,8 @@ void App::convert_text() {
   const QString text = text_box->content();
   std::optional<status::Encoded> encoded;
   const std::optional<QString> failure =
-      convert_into(text, hex_box, [&](std::u16string_view units) {
+      convert_into(text, hex_box, kConvertTextLabel,
+                   [&](std::u16string_view units) {
         std::u16string hex = text_to_utf16be_hex(units);
         encoded = status::Encoded{status::count_characters(text),
                                   static_cast<qsizetype>(hex.size())};
@@ -296,7 +306,8 @@ void App::convert_hex() {
   const QString hex = hex_box->content();
   std::optional<status::Action> outcome;
   const std::optional<QString> failure =
-      convert_into(hex, text_box, [&](std::u16string_view units) {
+      convert_into(hex, text_box, kConvertHexLabel,
+                   [&](std::u16string_view units) {
         try {
           DecodedText decoded = decode_hex(units);
           // An x is never a digit, so "0x" is looked for only when some
@@ -336,13 +347,15 @@ void App::copy(TextBox* box) {
            QStringLiteral("Copied to clipboard."));
 }
 
-// A replacement like a conversion's, so Ctrl+Z brings the text back.
+// A replacement like a conversion's, so Ctrl+Z brings the text back; an
+// empty box stays as it is, with no undo step that changes nothing.
 void App::clear(TextBox* box) {
   const status::Box which =
       box == text_box ? status::Box::text : status::Box::hex;
-  report(status::Cleared{which, status::count_characters(box->content())},
-         QStringLiteral("Clear ") + short_name(which));
-  box->set_content({});
+  const QString label = QStringLiteral("Clear ") + short_name(which);
+  const qsizetype characters = status::count_characters(box->content());
+  report(status::Cleared{which, characters}, label);
+  if (characters > 0) box->set_content({}, label);
 }
 
 }  // namespace tavrolin

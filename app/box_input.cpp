@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "app/marks.h"
+
 namespace tavrolin {
 namespace {
 
@@ -55,6 +57,38 @@ bool line_break(KeyHost& box, QKeyEvent* event) {
     return false;
   }
   box.insert_text(u"\n");
+  return true;
+}
+
+// Whether the widget takes the text `event` carries as typed text.
+bool typed_text(const QKeyEvent* event) {
+  const QString text = event->text();
+  if (text.isEmpty()) return false;
+  const QChar first = text.front();
+  if (first.category() == QChar::Other_Format) return true;
+  const auto modifiers = event->modifiers();
+  if (modifiers == Qt::ControlModifier ||
+      modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
+    return false;
+  }
+  return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+         (first.isHighSurrogate() && text.size() > 1 &&
+          text[1].isLowSurrogate()) ||
+         first == u'\t';
+}
+
+// The widget puts typed text in as it is, where U+2029 and U+2028 become
+// line breaks and format characters and odd spaces go in unmarked; typed
+// text that holds a unit the box marks goes in the way a fill does.
+bool typed_marks(KeyHost& box, QKeyEvent* event) {
+  if (box.read_only() || !typed_text(event)) return false;
+  const QString text = event->text();
+  if (std::none_of(text.cbegin(), text.cend(), [](QChar unit) {
+        return mark_for(unit.unicode()) != nullptr;
+      })) {
+    return false;
+  }
+  box.insert_text(text);
   return true;
 }
 
@@ -161,9 +195,13 @@ bool widget_with_chunk_stops(KeyHost& box, QKeyEvent* event) {
 }
 
 constexpr KeyRule kKeyRules[] = {
-    focus_keys,         history_keys,
-    line_break,         delete_to_line_end,
-    delete_beyond_chunk_break, delete_word,
+    focus_keys,
+    history_keys,
+    line_break,
+    typed_marks,
+    delete_to_line_end,
+    delete_beyond_chunk_break,
+    delete_word,
     widget_with_chunk_stops,
 };
 

@@ -144,4 +144,5 @@ void redo(QTextDocument* document, const std::function<void()>& redo_one) {
 }
 
 }  // namespace row_steps
+
 }  // namespace tavrolin

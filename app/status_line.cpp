@@ -113,6 +113,10 @@ QString line_for(const Cleared& done) {
          u" from the "_s + box_name(done.box) + u'.';
 }
 
+QString line_for(const Stepped& done) {
+  return (done.undone ? u"Undid "_s : u"Redid "_s) + done.action + u'.';
+}
+
 }  // namespace
 
 QString describe(const Action& action) {

@@ -55,8 +55,15 @@ struct Cleared {
   qsizetype characters = 0;
 };
 
-using Action =
-    std::variant<Encoded, Decoded, OddDigits, Refused, Copied, Cleared>;
+// Undo (`undone`) or redo stepped over what the button labelled `action`
+// put in a box.
+struct Stepped {
+  bool undone = true;
+  QString action;
+};
+
+using Action = std::variant<Encoded, Decoded, OddDigits, Refused, Copied,
+                            Cleared, Stepped>;
 
 // What `action` did, in the user's terms: plain sentences for one line of
 // text. Pure: no window, no locale.

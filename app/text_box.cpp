@@ -98,7 +98,7 @@ QString TextBox::spoken_between(int from, int to) const {
   return units().read(from, to, UnitDocument::Reading::spoken);
 }
 
-void TextBox::set_content(QStringView text) {
+void TextBox::set_content(QStringView text, const QString& made_by) {
   const bool reserved = reserve_scroll_bar(text.size());
 
   // A fresh document is far cheaper than emptying the old one, which
@@ -118,6 +118,7 @@ void TextBox::set_content(QStringView text) {
   cursor.endEditBlock();
   fresh->setUndoRedoEnabled(true);
   fresh->setModified(false);
+  UnitDocument(fresh).set_made_by(made_by);
   rows_->replaced();
   // The caret at the start, as after setPlainText, with the view there.
   setTextCursor(QTextCursor(fresh));
@@ -247,22 +248,42 @@ void TextBox::undo_edit() { step(true); }
 void TextBox::redo_edit() { step(false); }
 
 void TextBox::step(bool back) {
-  if (isReadOnly()) return;
-  rows_->stepping();
   QTextDocument* doc = document();
-  if (back ? doc->isUndoAvailable() : doc->isRedoAvailable()) {
+  const bool within = back ? doc->isUndoAvailable() : doc->isRedoAvailable();
+  // With no step to take, rows still to be made whole stay so.
+  if (isReadOnly() ||
+      !(within || (back ? replaced_.can_undo() : replaced_.can_redo()))) {
+    return;
+  }
+  rows_->stepping();
+  if (within) {
     const QScopedValueRollback replay(replaying_, true);
     if (back) {
       row_steps::undo(doc, [this] { QPlainTextEdit::undo(); });
     } else {
-      row_steps::redo(doc, [this] { QPlainTextEdit::redo(); });
+      // Qt puts the caret where the last command it redid was: for a row
+      // step, or an edit that cut its line into chunks, the last cut. The
+      // caret goes where the edit left it instead, moved by the row steps.
+      QTextCursor caret;
+      row_steps::redo(doc, [this, &caret] {
+        if (caret.isNull()) (void)units().take_redo_caret();
+        QPlainTextEdit::redo();
+        if (!caret.isNull()) return;
+        caret = textCursor();
+        if (const std::optional<int> at = units().take_redo_caret()) {
+          caret.setPosition(units().clamp(*at));
+        }
+      });
+      setTextCursor(caret);
+      ensureCursorVisible();
     }
     rows_->stepped();
     return;
   }
-  if (back ? !replaced_.can_undo() : !replaced_.can_redo()) return;
+  const QString made_by = UnitDocument(doc).made_by();
   const KeptDocument current = keep_current();
   show_document(back ? replaced_.undo(current) : replaced_.redo(current));
+  emit replacement_stepped(back, back ? made_by : units().made_by());
 }
 
 void TextBox::clear() { set_content({}); }

@@ -60,8 +60,9 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   // The document in view, as units.
   [[nodiscard]] UnitDocument units() const override;
 
-  // Replaces the whole content with `text`, as one undoable step.
-  void set_content(QStringView text);
+  // Replaces the whole content with `text`, as one undoable step;
+  // `made_by` names the action that did, for replacement_stepped.
+  void set_content(QStringView text, const QString& made_by = {});
 
   // Sets the box in the system's fixed-width font and cuts long lines at
   // whole rows, so that such a line shows as one even block of rows; the
@@ -89,6 +90,13 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   // Undoes or redoes one step: an edit, or a replacement of the content.
   void undo_edit();
   void redo_edit();
+
+ signals:
+  // Undo (`undone`) or redo stepped over a replacement of the content that
+  // `made_by` (as given to set_content) made.
+  void replacement_stepped(bool undone, const QString& made_by);
+
+ public slots:
 
   // QPlainTextEdit's editing slots, through the box: clear and
   // setPlainText replace the content as one undoable step, undo and redo

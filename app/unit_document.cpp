@@ -1,5 +1,6 @@
 #include "app/unit_document.h"
 
+#include <QAbstractUndoItem>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <algorithm>
@@ -20,6 +21,22 @@ constexpr char16_t kWordJoiner = u'\u2060';
 // chunk breaks, and the chunk length its long lines were cut at.
 constexpr const char* kMayHoldMarks = "tavrolinMayHoldMarks";
 constexpr const char* kCutAt = "tavrolinChunkUnits";
+constexpr const char* kMadeBy = "tavrolinMadeBy";
+constexpr const char* kRedoCaret = "tavrolinRedoCaret";
+
+// A step of the undo history that changes nothing; when redone it tells
+// where the caret belongs, through the document.
+class RedoCaret final : public QAbstractUndoItem {
+ public:
+  RedoCaret(QTextDocument* document, int position)
+      : document_(document), position_(position) {}
+  void undo() override {}
+  void redo() override { document_->setProperty(kRedoCaret, position_); }
+
+ private:
+  QTextDocument* document_;
+  int position_;
+};
 
 // Number of units from `text[at]` on that go into the document as they are:
 // up to the next unit that is marked, a paired surrogate aside.
@@ -181,9 +198,12 @@ void UnitDocument::insert(QTextCursor& cursor, QStringView text,
   // Only a line that came out longer than a chunk needs cutting, and none
   // is longer than the longest line of the text plus what stood on its
   // line before.
-  if (longest_line(text) + line_before > chunk_units) {
-    marked = cut_long_blocks(start, cursor.position(), chunk_units) ||
-             marked;
+  if (longest_line(text) + line_before > chunk_units &&
+      cut_long_blocks(start, cursor.position(), chunk_units)) {
+    marked = true;
+    // Last in the edit's step, so a redo of it ends here. Dropped by a
+    // document without undo.
+    document_->appendUndoItem(new RedoCaret(document_, cursor.position()));
   }
   if (marked) document_->setProperty(kMayHoldMarks, true);
 }
@@ -322,6 +342,21 @@ QTextCursor UnitDocument::whole_lines(const QTextCursor& selection) const {
 
 bool UnitDocument::may_hold_marks() const {
   return document_->property(kMayHoldMarks).toBool();
+}
+
+std::optional<int> UnitDocument::take_redo_caret() {
+  const QVariant caret = document_->property(kRedoCaret);
+  if (!caret.isValid()) return std::nullopt;
+  document_->setProperty(kRedoCaret, QVariant());
+  return caret.toInt();
+}
+
+QString UnitDocument::made_by() const {
+  return document_->property(kMadeBy).toString();
+}
+
+void UnitDocument::set_made_by(const QString& action) {
+  document_->setProperty(kMadeBy, action);
 }
 
 int UnitDocument::cut_at() const { return document_->property(kCutAt).toInt(); }

@@ -55,8 +55,13 @@ class UnitDocument {
 
   // Inserts `text` at `cursor`, which must not hold a selection: each unit
   // that cannot stand as it is as a mark, a U+000A as a line break. Then
-  // cuts the lines it touched into chunks of `chunk_units`.
+  // cuts the lines it touched into chunks of `chunk_units`, and records in
+  // the undo history that a redo of it leaves the caret after the text.
   void insert(QTextCursor& cursor, QStringView text, int chunk_units);
+
+  // Where the caret goes after the redo just taken, if it recorded one:
+  // Qt would leave it at the last cut, far from the edit.
+  [[nodiscard]] std::optional<int> take_redo_caret();
 
   // Cuts every block from the one holding `from` to the one holding `to`
   // that is longer than `chunk_units`. Returns whether it cut any.
@@ -101,6 +106,11 @@ class UnitDocument {
   // Whether the document may hold marks or chunk breaks; without, reading
   // it needs no look at formats.
   [[nodiscard]] bool may_hold_marks() const;
+
+  // What put the content in: the action that replaced the box's content
+  // with this document, empty for none.
+  [[nodiscard]] QString made_by() const;
+  void set_made_by(const QString& action);
 
   // The chunk length the document's long lines were last cut at.
   [[nodiscard]] int cut_at() const;

@@ -746,6 +746,29 @@ class AppTest : public QObject {
     QVERIFY(!line->wordWrap());
   }
 
+  // Undo and redo of a replacement say what the box holds now; a Clear of
+  // an empty box is no step of its own.
+  void undo_of_a_replacement_is_told() {
+    app_->hex_box->set_content(u"0048 0069"_s);
+    QVERIFY(click(*app_, kConvertHex));
+    TextBox* box = app_->text_box;
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->content(), QString());
+    QCOMPARE(app_->status_line->text(), u"Undid "_s + kConvertHex + u'.');
+    QCOMPARE(app_->status_line->accessibleName(), app_->status_line->text());
+    QCOMPARE(app_->status_line->accessibleDescription(), u"After Undo"_s);
+    QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(box->content(), u"Hi"_s);
+    QCOMPARE(app_->status_line->text(), u"Redid "_s + kConvertHex + u'.');
+
+    QVERIFY(click(*app_, u"Clear Text"_s));
+    QVERIFY(click(*app_, u"Clear Text"_s));
+    QCOMPARE(app_->status_line->text(), u"The Text box was already empty."_s);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->content(), u"Hi"_s);
+    QCOMPARE(app_->status_line->text(), u"Undid Clear Text."_s);
+  }
+
   // A sentence wider than the window is cut at its edge: the window keeps
   // its width and the line keeps one row.
   void status_line_stays_one_row() {

@@ -213,6 +213,15 @@ void TextBoxEditingTest::keys_keep_every_unit_data() {
       << "Ctrl+End '\uFFFC'" << units(u"x\r\uFFFC");
   QTest::newRow("cut backward and paste back") << units(u"a\r\u240Dx")
       << "Ctrl+Home Right*3 Shift+Left Ctrl+X Ctrl+V" << units(u"a\r\u240Dx");
+  // Typed separators stay the units typed, not line breaks.
+  QTest::newRow("U+2029 typed") << QStringLiteral("ab")
+      << "Ctrl+Home Right '\u2029'" << units(u"a\u2029b");
+  QTest::newRow("U+2028 typed") << QStringLiteral("ab")
+      << "Ctrl+Home Right '\u2028'" << units(u"a\u2028b");
+  QTest::newRow("U+2029 typed into an emptied chunk")
+      << long_a + QStringLiteral("\nnext")
+      << "Ctrl+Home Ctrl+Right Right Left Ctrl+Shift+End Delete '\u2029'"
+      << long_a.left(TextBox::kChunkUnits) + units(u"\u2029");
   QTest::newRow("Enter after a mark") << units(u"a\r")
       << "Ctrl+End Return 'b'" << units(u"a\r\nb");
   QTest::newRow("Shift+Enter is a line break") << QStringLiteral("ab")
@@ -684,8 +693,10 @@ void TextBoxEditingTest::hex_box_rows_are_whole() {
   }
   QGuiApplication::clipboard()->setText(QStringLiteral("12345"));
   box_->setFocus();
-  press_keys(box_.get(), how);
+  // A redo with nothing to redo leaves the cut still to come.
+  press_keys(box_.get(), how + QStringLiteral(" Ctrl+Shift+Z"));
   const QString edited = box_->content();
+  const qsizetype caret = offset_of(*box_, box_->textCursor().position());
   QVERIFY(edited != hex);
   QTest::qWait(600);
   QCOMPARE(box_->content(), edited);
@@ -697,6 +708,8 @@ void TextBoxEditingTest::hex_box_rows_are_whole() {
   if (QTest::currentTestFailed()) return;
   press_keys(box_.get(), QStringLiteral("Ctrl+Shift+Z"));
   QCOMPARE(box_->content(), edited);
+  // The caret is back where the edit left it, not where the cut was.
+  QCOMPARE(offset_of(*box_, box_->textCursor().position()), caret);
   check_rows_are_whole(box_.get());
 }
 
@@ -921,8 +934,8 @@ void TextBoxEditingTest::random_editing_matches_model() {
       } else if (op < 50) {
         const QString typed = random_text(3);
         what = QStringLiteral("type %1 units").arg(typed.size());
-        // Keys carry only what a keyboard can: no controls, no separators,
-        // no lone surrogate.
+        // Keys carry only what a keyboard can: no controls, no
+        // noncharacter, no lone surrogate.
         QString keyed;
         for (qsizetype i = 0; i < typed.size(); ++i) {
           const char16_t unit = typed[i].unicode();
@@ -930,15 +943,24 @@ void TextBoxEditingTest::random_editing_matches_model() {
                             typed[i + 1].isLowSurrogate();
           if (pair) {
             keyed += typed.mid(i++, 2);
-          } else if (unit >= 0x20 && unit != 0x2028 && unit != 0x2029 &&
-                     unit != 0xFDD0 && !typed[i].isSurrogate()) {
+          } else if (unit >= 0x20 && unit != 0xFDD0 &&
+                     !typed[i].isSurrogate()) {
             keyed += typed[i];
           }
         }
         if (keyed.isEmpty()) continue;
-        type_text(box, keyed);
-        // Typing replaces the selection, then each key adds its text.
-        replace_selection(keyed);
+        // Typing replaces the selection, then each key adds its text; a key
+        // that carries a marked unit is an undo step of its own, so every
+        // key's content is one the box held.
+        const QString before = model.content;
+        for (qsizetype typed_so_far = 0; typed_so_far < keyed.size();) {
+          const qsizetype length =
+              keyed[typed_so_far].isHighSurrogate() ? 2 : 1;
+          type_text(box, keyed.mid(typed_so_far, length));
+          typed_so_far += length;
+          model.change_to(
+              QString(before).replace(from, to - from, keyed.left(typed_so_far)));
+        }
       } else if (op < 54) {
         what = random.bounded(2) ? QStringLiteral("Return")
                                  : QStringLiteral("Shift+Return");

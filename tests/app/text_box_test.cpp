@@ -28,6 +28,7 @@
 using tavrolin::TextBox;
 using tavrolin::testing::type_text;
 using tavrolin::testing::units;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -86,6 +87,8 @@ class TextBoxTest : public QObject {
   void clear_empties_and_box_fills_again();
   void replacing_content_replaces_not_appends();
   void widget_editing_slots_go_through_the_box();
+  void typed_units_are_marked_data();
+  void typed_units_are_marked();
   void content_does_not_borrow_the_callers_units();
   void large_single_line_keeps_default_scroll_bar_data();
   void large_single_line_keeps_default_scroll_bar();
@@ -312,6 +315,33 @@ void TextBoxTest::widget_editing_slots_go_through_the_box() {
   box_->appendPlainText(units(u"c\r"));
   QCOMPARE(box_->content(), units(u"b\r\0\r\u2029\nc\r"));
   QVERIFY(box_->can_undo());
+}
+
+void TextBoxTest::typed_units_are_marked_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("zero-width space") << units(u"\u200B");
+  QTest::newRow("no-break space") << units(u"\u00A0");
+  QTest::newRow("soft hyphen") << units(u"\u00AD");
+  QTest::newRow("word joiner") << units(u"\u2060");
+  QTest::newRow("right-to-left override") << units(u"\u202E");
+  QTest::newRow("paragraph separator") << units(u"\u2029");
+}
+
+// Typed as a key carrying it, a unit the box marks is marked as when it is
+// pasted or converted, and reads back as typed.
+void TextBoxTest::typed_units_are_marked() {
+  QFETCH(QString, typed);
+  box_->set_content(u"ab"_s);
+  QTextCursor cursor = box_->textCursor();
+  cursor.setPosition(1);
+  box_->setTextCursor(cursor);
+  type_text(box_.get(), typed);
+  QCOMPARE(box_->content(), u"a"_s + typed + u"b"_s);
+  QCOMPARE(box_->units().marked_unit_at(1),
+           std::optional<char16_t>(typed.front().unicode()));
+  QCOMPARE(box_->textCursor().position(), 2);
+  box_->undo_edit();
+  QCOMPARE(box_->content(), u"ab"_s);
 }
 
 void TextBoxTest::replacing_content_replaces_not_appends() {
