@@ -350,7 +350,12 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void TextBox::mouseMoveEvent(QMouseEvent* event) {
+  const int drags = drags_started_;
   QPlainTextEdit::mouseMoveEvent(event);
+  if (drags_started_ != drags) {
+    end_drag(event);
+    return;
+  }
   if (!(event->buttons() & Qt::LeftButton)) return;
   const QTextCursor now = textCursor();
   if (clicks_.selecting_lines()) {
@@ -367,6 +372,22 @@ void TextBox::mouseMoveEvent(QMouseEvent* event) {
   // user meant goes back instead.
   const QTextCursor meant = clicks_.word_for(now);
   if (!meant.isNull()) setTextCursor(meant);
+}
+
+void TextBox::end_drag(const QMouseEvent* event) {
+  // Qt 6.4 runs a drag from the widget's mouse move and, once the drop is
+  // over, still takes the button for held: its auto-scroll timer, started
+  // when the pointer first left the box, keeps sending moves with the
+  // button down, and the next one starts the same drag again, which then
+  // swallows keys and drops at the next click. The release the drag took
+  // ends that state here; the caret and selection stay as the drop left
+  // them.
+  const QTextCursor kept = textCursor();
+  QMouseEvent release(QEvent::MouseButtonRelease, event->position(),
+                      event->scenePosition(), event->globalPosition(),
+                      Qt::LeftButton, Qt::NoButton, event->modifiers());
+  QPlainTextEdit::mouseReleaseEvent(&release);
+  setTextCursor(kept);
 }
 
 void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -466,6 +487,8 @@ void TextBox::dropEvent(QDropEvent* event) {
 }
 
 QMimeData* TextBox::createMimeDataFromSelection() const {
+  // The widget asks for the data right before it starts a drag.
+  ++drags_started_;
   const QTextCursor selection = textCursor();
   auto* mime = new QMimeData;
   mime->setText(

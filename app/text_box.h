@@ -161,6 +161,9 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   // document while it has one, else to a replaced document.
   void step(bool back);
 
+  // Ends the widget's own state of a press once a drag it started is over.
+  void end_drag(const QMouseEvent* event);
+
   // Sets the viewport's right margin the row policy asks for.
   void fit_text_width();
   // Sizes the marks to the box's font.
@@ -180,6 +183,9 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   // Set while the box itself changes a document in a way that is no new
   // edit: an undo, a redo, a new cut into chunks.
   bool replaying_ = false;
+  // How often the widget asked for the selection's data, which it does
+  // when it starts a drag (and on copying).
+  mutable int drags_started_ = 0;
 };
 
 }  // namespace tavrolin

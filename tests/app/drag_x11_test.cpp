@@ -112,6 +112,68 @@ class DragX11Test : public QObject {
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(box->content(), content);
   }
+
+  // A drag whose first move leaves the box, dropped into the other box:
+  // the drag ends with its drop. Keys reach the box again, and the next
+  // click is a click, not a second drop of the same digits.
+  void a_drag_out_of_a_box_ends_with_its_drop() {
+    App app;
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    app.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    const QString text = u"abc\r\ndef ghi\nline 3\nline 4"_s;
+    QString hex;
+    for (const QChar unit : text) {
+      hex += u"%1"_s.arg(unit.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    app.text_box->set_content(text);
+    app.hex_box->set_content(hex);
+    TextBox* source = app.hex_box;
+    source->setFocus();
+    QTextCursor selection(source->document());
+    selection.setPosition(4);
+    selection.setPosition(12, QTextCursor::KeepAnchor);
+    source->setTextCursor(selection);
+    QApplication::processEvents();
+
+    // Pressed on the selection in the top row; the first move past the drag
+    // distance lands above the box.
+    QTextCursor grab_at(source->document());
+    grab_at.setPosition(6);
+    const QRect row = source->cursorRect(grab_at);
+    const QPoint grab =
+        source->viewport()->mapToGlobal(QPoint(row.left(), row.top() + 6));
+    const QPoint out = grab - QPoint(0, 15);
+    // Before the "d", after the CR mark and the line break.
+    const QPoint drop = screen_point_at(app.text_box, 5);
+    const QPoint end = screen_point_at(
+        app.text_box, app.text_box->document()->characterCount() - 1);
+    const auto xy = [](QPoint point) {
+      return QStringList{QString::number(point.x()),
+                         QString::number(point.y())};
+    };
+    QStringList steps{u"mousemove"_s};
+    steps << xy(grab) << u"mousedown"_s << u"1"_s << u"sleep"_s << u"0.3"_s
+          << u"mousemove"_s << xy(out) << u"sleep"_s << u"0.2"_s;
+    const QPoint way = drop - out;
+    const int moves = std::max(1, (std::abs(way.x()) + std::abs(way.y())) / 8);
+    for (int i = 1; i <= moves; ++i) {
+      steps << u"mousemove"_s << xy(out + way * i / moves) << u"sleep"_s
+            << u"0.02"_s;
+    }
+    steps << u"sleep"_s << u"0.3"_s << u"mouseup"_s << u"1"_s << u"sleep"_s
+          << u"1"_s << u"mousemove"_s << xy(end) << u"click"_s << u"1"_s
+          << u"sleep"_s << u"0.3"_s << u"type"_s << u"y"_s;
+    QVERIFY(QProcess::startDetached(u"xdotool"_s, steps));
+
+    const QString dropped = text.left(5) + hex.mid(4, 8) + text.mid(5);
+    QTRY_COMPARE_WITH_TIMEOUT(app.text_box->content(), dropped + u'y', 20000);
+    QCOMPARE(app.hex_box->content(), hex.left(4) + hex.mid(12));
+    QTest::qWait(500);
+    QCOMPARE(app.text_box->content(), dropped + u'y');
+    QCOMPARE(app.hex_box->content(), hex.left(4) + hex.mid(12));
+  }
 };
 
 }  // namespace tavrolin
