@@ -129,10 +129,16 @@ void RowPolicy::stepping() {}
 void RowPolicy::stepped() {}
 
 WholeRows::WholeRows(RowHost* host, QObject* parent)
-    : QObject(parent), host_(host), pause_(new QTimer(this)) {
+    : QObject(parent),
+      host_(host),
+      pause_(new QTimer(this)),
+      slicer_(new QTimer(this)) {
   pause_->setSingleShot(true);
   pause_->setInterval(kPauseMs);
   connect(pause_, &QTimer::timeout, this, &WholeRows::make_edited_rows_whole);
+  slicer_->setSingleShot(true);
+  slicer_->setInterval(0);
+  connect(slicer_, &QTimer::timeout, this, &WholeRows::cut_slice);
 }
 
 int WholeRows::row_columns() const {
@@ -167,10 +173,15 @@ qreal WholeRows::mark_cell_width(const QFont& font) const {
 }
 
 void WholeRows::edited(int from, int to) {
-  QTextDocument* doc = host_->rows_document();
   // The edit ended whatever could be redone, and the row steps there with
-  // it.
-  row_steps::edit_made(doc);
+  // it; a cut under way goes on after the next pause.
+  row_steps::edit_made(host_->rows_document());
+  stop_slicing(true);
+  note(from, to);
+}
+
+void WholeRows::note(int from, int to) {
+  QTextDocument* doc = host_->rows_document();
   const UnitDocument units(doc);
   from = units.clamp(from);
   to = std::clamp(to, from, units.end());
@@ -216,6 +227,7 @@ void WholeRows::stepped() {
 }
 
 void WholeRows::forget_edits() {
+  stop_slicing(false);
   pause_->stop();
   edited_from_ = QTextCursor();
   edited_to_ = QTextCursor();
@@ -231,7 +243,7 @@ void WholeRows::make_edited_rows_whole() {
   if (!noted || !doc->isUndoAvailable() || doc->isRedoAvailable()) return;
   // Not under an input method's text still being composed.
   if (host_->composing()) {
-    edited(from, to);
+    note(from, to);
     return;
   }
   const int columns = row_columns();
@@ -245,19 +257,75 @@ void WholeRows::make_edited_rows_whole() {
   }
   if (chunks.whole || chunks.breaks > kMostChunksRecut) return;
 
-  const int chunk = rows::whole_row_chunk_units(columns);
-  host_->change_keeping_view([doc, chunks, chunk] {
+  slice_at_ = QTextCursor(doc);
+  slice_at_.setPosition(chunks.start);
+  slice_stop_ = QTextCursor(doc);
+  slice_stop_.setPosition(chunks.stop);
+  cut_slice();
+}
+
+void WholeRows::cut_slice() {
+  QTextDocument* doc = host_->rows_document();
+  if (slice_at_.isNull() || slice_at_.document() != doc) return;
+  if (!doc->isUndoAvailable() || doc->isRedoAvailable()) {
+    stop_slicing(false);
+    return;
+  }
+  if (host_->composing()) {
+    stop_slicing(true);
+    return;
+  }
+  const int start = slice_at_.position();
+  const int stop = slice_stop_.position();
+  // The slice joins the chunk breaks before the next kSliceBreaks blocks,
+  // as far as the cut goes.
+  QTextBlock last = doc->findBlock(start);
+  bool rest_left = true;
+  for (int walked = 0; walked < kSliceBreaks; ++walked) {
+    const QTextBlock next = last.next();
+    if (!next.isValid() || next.position() > stop) {
+      rest_left = false;
+      break;
+    }
+    last = next;
+  }
+  const int slice_stop = rest_left ? last.position() : stop;
+  // The end of the slice's last block, which moves with the joins and cuts
+  // before it: the block holding it afterwards may be short, and the next
+  // slice starts there.
+  QTextCursor slice_end(doc);
+  slice_end.setPosition(last.position() + last.length() - 1);
+  const int chunk = chunk_units();
+  host_->change_keeping_view([doc, start, slice_stop, chunk] {
     UnitDocument units(doc);
     const int first_command = doc->availableUndoSteps();
     QTextCursor editor(doc);
     editor.beginEditBlock();
-    const int stop = units.join_chunks(editor, chunks.start, chunks.stop);
-    units.cut_long_blocks(chunks.start, stop, chunk);
+    const int joined_stop = units.join_chunks(editor, start, slice_stop);
+    units.cut_long_blocks(start, joined_stop, chunk);
     editor.endEditBlock();
     // A step of its own (Qt's undo will not join it to typing), which undo
     // and redo take together with the edit before it.
     row_steps::record(doc, first_command);
   });
+  const int next_start = doc->findBlock(slice_end.position()).position();
+  if (!rest_left) {
+    stop_slicing(false);
+    return;
+  }
+  slice_at_.setPosition(next_start);
+  slicer_->start();
+}
+
+void WholeRows::stop_slicing(bool keep_rest) {
+  slicer_->stop();
+  if (slice_at_.isNull()) return;
+  const int from = slice_at_.position();
+  const int to = slice_stop_.position();
+  const bool same_document = slice_at_.document() == host_->rows_document();
+  slice_at_ = QTextCursor();
+  slice_stop_ = QTextCursor();
+  if (keep_rest && same_document) note(from, to);
 }
 
 }  // namespace tavrolin

@@ -121,6 +121,11 @@ class WholeRows final : public QObject, public RowPolicy {
   // start of a line of many megabytes keeps its short row.
   static constexpr int kPauseMs = 300;
   static constexpr int kMostChunksRecut = 4096;
+  // The cut runs in slices of at most this many chunk breaks, each an undo
+  // step of its own taken with the rest, with the event loop between them:
+  // the edited chunks first, and keys still answered while a long line is
+  // cut.
+  static constexpr int kSliceBreaks = 256;
 
   WholeRows(RowHost* host, QObject* parent);
 
@@ -138,11 +143,24 @@ class WholeRows final : public QObject, public RowPolicy {
   [[nodiscard]] int row_columns() const;
 
  private:
+  // Notes positions `from` to `to` as edited, to be cut again after a
+  // pause.
+  void note(int from, int to);
   void forget_edits();
   void make_edited_rows_whole();
+  // Cuts the next slice from slice_at_ on; goes on later while any is left.
+  void cut_slice();
+  // Ends the slices; what is left of them is noted as edited when
+  // `keep_rest`.
+  void stop_slicing(bool keep_rest);
 
   RowHost* host_;
   QTimer* pause_;
+  QTimer* slicer_;
+  // Where the next slice starts (a chunk's start) and where the cut ends;
+  // null while no cut is under way. They move with the text.
+  QTextCursor slice_at_;
+  QTextCursor slice_stop_;
   // The first and last positions edits touched since the rows were last
   // made whole; they move with the text.
   QTextCursor edited_from_;

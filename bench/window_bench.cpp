@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@
 #include <QString>
 #include <QTest>
 #include <QTextOption>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +38,7 @@
 #include <functional>
 
 #include "app/app.h"
+#include "app/row_policy.h"
 #include "app/text_box.h"
 #include "app/utf16_bridge.h"
 #include "codec/hex_codec.h"
@@ -223,6 +226,70 @@ void place_cursor(QPlainTextEdit* box, double fraction, int nudge) {
   box->setTextCursor(cursor);
 }
 
+// The line the re-cut benchmark types into.
+constexpr long long kRecutDigits = 3'600'000;
+
+struct RecutTimes {
+  double longest_stall = 0;
+  double key_latency = 0;
+  double ui_seconds = 0;
+};
+
+// Runs the event loop for a second after a keystroke in `box`: a 1 ms
+// timer measures the longest wall time between its ticks (how long the
+// re-cut holds the UI thread at once), and a key posted 10 ms after the
+// pause how long it waits to reach the box. Also the UI thread's CPU time
+// over the second.
+RecutTimes time_recut(tavrolin::TextBox* box) {
+  RecutTimes times;
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last_tick = 0;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    times.longest_stall =
+        std::max(times.longest_stall, static_cast<double>(now - last_tick) / 1e9);
+    last_tick = now;
+  });
+  ticker.start(1);
+  qint64 posted = -1;
+  qint64 arrived = -1;
+  struct KeyWatch : QObject {
+    qint64* arrived;
+    QElapsedTimer* clock;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress && *arrived < 0) {
+        *arrived = clock->nsecsElapsed();
+      }
+      return QObject::eventFilter(watched, event);
+    }
+  } watch;
+  watch.arrived = &arrived;
+  watch.clock = &clock;
+  box->installEventFilter(&watch);
+  QTimer::singleShot(tavrolin::WholeRows::kPauseMs + 10, [&] {
+    posted = clock.nsecsElapsed();
+    QCoreApplication::postEvent(
+        box, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier,
+                           QStringLiteral("B")));
+    QCoreApplication::postEvent(
+        box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier,
+                           QStringLiteral("B")));
+  });
+  const double start = thread_seconds();
+  while (clock.elapsed() < 1500) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  }
+  times.ui_seconds = thread_seconds() - start;
+  box->removeEventFilter(&watch);
+  if (posted >= 0 && arrived >= 0) {
+    times.key_latency = static_cast<double>(arrived - posted) / 1e9;
+  }
+  return times;
+}
+
 // Prints one line per figure: name, ours (s), baseline (s).
 int run_editing(long long digits) {
   tavrolin::App app;
@@ -317,6 +384,25 @@ int run_editing(long long digits) {
     }
   }
 
+  // The Hex box's re-cut of a long line after a pause in typing: the
+  // longest time the UI thread is held while it runs, and how long a key
+  // pressed just after the pause waits before the box gets it.
+  if (digits >= kRecutDigits) {
+    tavrolin::TextBox recut_box;
+    recut_box.use_fixed_pitch_rows();
+    recut_box.resize(hex_box->size());
+    recut_box.show();
+    if (!QTest::qWaitForWindowExposed(&recut_box)) return 2;
+    recut_box.set_content(QStringView(hex).left(kRecutDigits));
+    settle(&recut_box);
+    recut_box.setFocus();
+    place_cursor(&recut_box, 0.0, 8);
+    QTest::keyClick(&recut_box, Qt::Key_A);
+    const RecutTimes times = time_recut(&recut_box);
+    std::printf("recut %.6f %.6f %.6f\n", times.longest_stall,
+                times.key_latency, times.ui_seconds);
+  }
+
   // Undo of a conversion's replacement, and what keeping it costs.
   app.convert_text();
   settle(hex_box);
@@ -349,6 +435,13 @@ void print_editing(const char* self, long long digits) {
     const int read = std::sscanf(line, "%63s %lf %lf %lf", name, &ours,
                                  &baseline, &full_view);
     if (read < 3) continue;
+    if (std::strcmp(name, "recut") == 0) {
+      std::printf("%-28s %10lld | %8.2f ms held at most, a key waits %.2f ms, "
+                  "%.0f ms UI time in all\n",
+                  name, kRecutDigits, ours * 1e3, baseline * 1e3,
+                  full_view * 1e3);
+      continue;
+    }
     if (std::strcmp(name, "undo") == 0) {
       std::printf("%-28s %10lld | %8.2f ms | text of the kept document: %.0f MB\n",
                   name, digits, ours * 1e3, baseline);
@@ -424,7 +517,10 @@ int main(int argc, char** argv) {
       "with the same text. key_<box>_<where>_<key>: the least of 5 presses\n"
       "in the long line against the same press in a short box, then in a box\n"
       "whose one line just fills the view (as much to paint, far less to\n"
-      "lay out). undo: Ctrl+Z of a conversion's replacement.\n\n");
+      "lay out). undo: Ctrl+Z of a conversion's replacement. recut: the\n"
+      "Hex box cutting a 3.6 M-digit line again at whole rows after a\n"
+      "keystroke near its start: the longest the UI thread is held at once,\n"
+      "and the wait of a key pressed 10 ms into it.\n\n");
   for (const long long digits : {4'000'000LL, 16'000'000LL}) {
     print_editing(argv[0], digits);
   }
