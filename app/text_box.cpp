@@ -37,6 +37,33 @@ constexpr char16_t kLineFeed = u'\n';
 // scroll bar is left to decide for itself.
 constexpr qsizetype kScrollBarEstimateUnits = 4096;
 
+// The text a paste or drop carries. Qt decodes UTF-8 from another program
+// the way QString::fromUtf8 does, which drops a leading byte-order mark;
+// here U+FEFF is content like any other unit, so where the raw UTF-8 can
+// be had (X11 programs that offer text/plain;charset=utf-8) it comes back.
+const QString& utf8_text_format() {
+  static const QString format = QStringLiteral("text/plain;charset=utf-8");
+  return format;
+}
+
+// Whether `mime` carries text: plain text, or only UTF-8 text, which Qt
+// does not count as text though it reads it.
+bool holds_text(const QMimeData* mime) {
+  return mime != nullptr &&
+         (mime->hasText() || mime->hasFormat(utf8_text_format()));
+}
+
+QString text_of(const QMimeData* mime) {
+  QString text = mime->text();
+  constexpr char16_t kByteOrderMark = u'\uFEFF';
+  if (!text.startsWith(QChar(kByteOrderMark)) &&
+      mime->hasFormat(utf8_text_format()) &&
+      mime->data(utf8_text_format()).startsWith("\xEF\xBB\xBF")) {
+    text.prepend(QChar(kByteOrderMark));
+  }
+  return text;
+}
+
 }  // namespace
 
 TextBox::TextBox(QWidget* parent)
@@ -439,8 +466,8 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void TextBox::insertFromMimeData(const QMimeData* source) {
-  if (source == nullptr || !source->hasText() || isReadOnly()) return;
-  const QString text = source->text();
+  if (!holds_text(source) || isReadOnly()) return;
+  const QString text = text_of(source);
   // Nothing to paste leaves the selection, as in any Qt editor.
   if (text.isEmpty()) return;
   insert_at_cursor(text);
@@ -451,7 +478,7 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
 
 void TextBox::dropEvent(QDropEvent* event) {
   const QMimeData* mime = event->mimeData();
-  if (isReadOnly() || mime == nullptr || !mime->hasText()) {
+  if (isReadOnly() || !holds_text(mime)) {
     QPlainTextEdit::dropEvent(event);
     return;
   }
@@ -475,7 +502,7 @@ void TextBox::dropEvent(QDropEvent* event) {
     // follows the removal.
     if (moved_here) edit.removeSelectedText();
     edit.setPosition(place.position());
-    insert_units(edit, mime->text());
+    insert_units(edit, text_of(mime));
     edit.endEditBlock();
     setTextCursor(edit);
     event->acceptProposedAction();
@@ -484,6 +511,10 @@ void TextBox::dropEvent(QDropEvent* event) {
   QDragLeaveEvent leave;
   QPlainTextEdit::dragLeaveEvent(&leave);
   ensureCursorVisible();
+}
+
+bool TextBox::canInsertFromMimeData(const QMimeData* source) const {
+  return holds_text(source) || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 QMimeData* TextBox::createMimeDataFromSelection() const {

@@ -110,6 +110,8 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
 
  protected:
   [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
+  [[nodiscard]] bool canInsertFromMimeData(
+      const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

@@ -1,6 +1,8 @@
 // "Copy Hex" on a real X11 display: another program must read exactly the
 // box's content from the clipboard while the window keeps serving it.
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -59,6 +61,29 @@ class ClipboardX11Test : public QObject {
     // leading byte-order mark.
     QCOMPARE(xclip.readAllStandardOutput(), content.toUtf8());
     QCOMPARE(app.hex_box->content(), content);
+  }
+
+  // Another program's UTF-8 text pastes in whole, a leading byte-order mark
+  // included, which Qt's own decoding drops.
+  void paste_from_another_program_keeps_a_leading_bom() {
+    App app;
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QProcess xclip;
+    xclip.start(u"xclip"_s, {u"-i"_s, u"-selection"_s, u"clipboard"_s, u"-t"_s,
+                             u"text/plain;charset=utf-8"_s});
+    QVERIFY2(xclip.waitForStarted(), qPrintable(xclip.errorString()));
+    xclip.write("\xEF\xBB\xBF" "bom\r\n");
+    xclip.closeWriteChannel();
+    // xclip stays to serve the selection; its parent part ends at once.
+    QVERIFY(xclip.waitForFinished(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QGuiApplication::clipboard()->mimeData()->hasFormat(
+            u"text/plain;charset=utf-8"_s),
+        20000);
+    app.hex_box->setFocus();
+    QTest::keyClick(app.hex_box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(app.hex_box->content(), u"\uFEFFbom\r\n"_s);
   }
 };
 
