@@ -92,6 +92,22 @@ bool typed_marks(KeyHost& box, QKeyEvent* event) {
   return true;
 }
 
+// A selection of chunk breaks alone (around a chunk a deletion emptied)
+// holds no content: copying or cutting it leaves the clipboard as it was,
+// as with no selection.
+bool copy_nothing(KeyHost& box, QKeyEvent* event) {
+  if (!event->matches(QKeySequence::Copy) &&
+      !event->matches(QKeySequence::Cut)) {
+    return false;
+  }
+  const QTextCursor selection = box.caret();
+  return selection.hasSelection() &&
+         box.units()
+             .read(selection.selectionStart(), selection.selectionEnd(),
+                   UnitDocument::Reading::content)
+             .isEmpty();
+}
+
 // The widget deletes to the end of the block; the user means the line,
 // whatever chunks it is held in.
 bool delete_to_line_end(KeyHost& box, QKeyEvent* event) {
@@ -107,25 +123,64 @@ bool delete_to_line_end(KeyHost& box, QKeyEvent* event) {
 }
 
 // A chunk break is not content: a deletion that would only delete it acts
-// beyond it instead.
-bool delete_beyond_chunk_break(KeyHost& box, QKeyEvent* event) {
+// beyond it instead. Moves `cursor` over such a break; returns whether it
+// did.
+bool step_over_chunk_break(QTextCursor& cursor, bool back) {
+  const QTextBlock block = cursor.block();
+  if (back && cursor.atBlockStart() &&
+      UnitDocument::follows_chunk_break(block)) {
+    return cursor.movePosition(QTextCursor::PreviousCharacter);
+  }
+  if (!back && cursor.atBlockEnd() &&
+      UnitDocument::follows_chunk_break(block.next())) {
+    return cursor.movePosition(QTextCursor::NextCharacter);
+  }
+  return false;
+}
+
+// Delete and Backspace without a selection, as the widget does them, but
+// a run of presses is one undo step also where it crosses a chunk break:
+// Qt joins two deletions into one step only where they touch, and the
+// break lies between them.
+bool delete_character(KeyHost& box, QKeyEvent* event) {
   QTextCursor cursor = box.caret();
   if (box.read_only() || cursor.hasSelection()) return false;
-  const QTextBlock block = cursor.block();
-  const bool deletes_back = event->matches(QKeySequence::Backspace) ||
-                            event->key() == Qt::Key_Backspace ||
-                            event->matches(QKeySequence::DeleteStartOfWord);
-  const bool deletes_on = event->matches(QKeySequence::Delete) ||
-                          event->matches(QKeySequence::DeleteEndOfWord);
-  if (deletes_back && cursor.atBlockStart() &&
-      UnitDocument::follows_chunk_break(block)) {
-    cursor.movePosition(QTextCursor::PreviousCharacter);
-    box.set_caret(cursor, false);
-  } else if (deletes_on && cursor.atBlockEnd() &&
-             UnitDocument::follows_chunk_break(block.next())) {
-    cursor.movePosition(QTextCursor::NextCharacter);
-    box.set_caret(cursor, false);
+  const bool back = event->key() == Qt::Key_Backspace &&
+                    !(event->modifiers() & ~Qt::ShiftModifier);
+  if (!back && !event->matches(QKeySequence::Delete)) return false;
+  const QTextDocument* document = cursor.document();
+  DeletionRun& run = box.deletion_run();
+  const bool goes_on = run.document == document && run.back == back &&
+                       run.caret == cursor.position() &&
+                       run.commands == document->availableUndoSteps() &&
+                       !document->isRedoAvailable();
+  step_over_chunk_break(cursor, back);
+  if (back ? cursor.position() == 0 : cursor.position() == box.units().end()) {
+    return true;
   }
+  if (goes_on) {
+    cursor.joinPreviousEditBlock();
+  } else {
+    cursor.beginEditBlock();
+  }
+  if (back) {
+    cursor.deletePreviousChar();
+  } else {
+    cursor.deleteChar();
+  }
+  cursor.endEditBlock();
+  box.set_caret(cursor, true);
+  run = {document, back, cursor.position(), document->availableUndoSteps()};
+  return true;
+}
+
+// A word deletion next to a chunk break acts beyond it.
+bool delete_word_beyond_chunk_break(KeyHost& box, QKeyEvent* event) {
+  QTextCursor cursor = box.caret();
+  if (box.read_only() || cursor.hasSelection()) return false;
+  const bool back = event->matches(QKeySequence::DeleteStartOfWord);
+  if (!back && !event->matches(QKeySequence::DeleteEndOfWord)) return false;
+  if (step_over_chunk_break(cursor, back)) box.set_caret(cursor, false);
   return false;
 }
 
@@ -199,8 +254,10 @@ constexpr KeyRule kKeyRules[] = {
     history_keys,
     line_break,
     typed_marks,
+    copy_nothing,
     delete_to_line_end,
-    delete_beyond_chunk_break,
+    delete_character,
+    delete_word_beyond_chunk_break,
     delete_word,
     widget_with_chunk_stops,
 };

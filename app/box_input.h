@@ -11,8 +11,19 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QTextDocument;
 
 namespace tavrolin {
+
+// A run of Delete or Backspace presses: where the last one left the caret
+// in which document, and the top of its undo history then. The next press
+// that goes on from there joins the same undo step.
+struct DeletionRun {
+  const QTextDocument* document = nullptr;
+  bool back = false;
+  int caret = -1;
+  int commands = -1;
+};
 
 // What a key rule may ask of its box.
 class KeyHost {
@@ -30,6 +41,8 @@ class KeyHost {
   virtual void move_focus(bool back) = 0;
   // The widget's own handling of `event`.
   virtual void widget_key(QKeyEvent* event) = 0;
+  // The box's run of deletions.
+  [[nodiscard]] virtual DeletionRun& deletion_run() = 0;
 
  protected:
   ~KeyHost() = default;

@@ -141,6 +141,7 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   void redo_step() override;
   void move_focus(bool back) override;
   void widget_key(QKeyEvent* event) override;
+  [[nodiscard]] DeletionRun& deletion_run() override { return deletion_run_; }
 
   // Replaces the selection with `text` as one undo step, the way a fill
   // inserts it.
@@ -182,6 +183,7 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   ReplacedDocuments replaced_{kKeptDocuments, kKeptUnits};
   std::unique_ptr<RowPolicy> rows_;
   ClickTracker clicks_;
+  DeletionRun deletion_run_;
   // Set while the box itself changes a document in a way that is no new
   // edit: an undo, a redo, a new cut into chunks.
   bool replaying_ = false;

@@ -196,6 +196,15 @@ void TextBoxEditingTest::keys_keep_every_unit_data() {
   QTest::newRow("Ctrl+Right over a chunk break")
       << long_a << "Ctrl+Home Ctrl+Right Ctrl+Right 'x'"
       << QString(long_a).insert(2 * TextBox::kChunkUnits, u'x');
+  // A run of deletions across a chunk break is one undo step.
+  QTest::newRow("Delete run over a chunk break, undone")
+      << long_a << "Ctrl+Home Ctrl+Right Left Delete*3 Ctrl+Z" << long_a;
+  QTest::newRow("Backspace run over a chunk break, undone")
+      << long_a << "Ctrl+Home Ctrl+Right Right Right Backspace*3 Ctrl+Z"
+      << long_a;
+  QTest::newRow("Delete run over a chunk break")
+      << long_a << "Ctrl+Home Ctrl+Right Left Delete*3"
+      << QString(long_a).remove(TextBox::kChunkUnits - 1, 3);
   QTest::newRow("backspace joins lines across a chunk")
       << long_a + QStringLiteral("\ny") << "Ctrl+End Left Backspace" << long_a + QStringLiteral("y");
   // Typed characters equal to a mark stay what was typed.
@@ -832,7 +841,9 @@ Walk walk_from_environment() {
   const quint32 seed = qEnvironmentVariable("TAVROLIN_MODEL_SEED").toUInt(&ok);
   const int steps = qEnvironmentVariableIntValue("TAVROLIN_MODEL_STEPS");
   if (ok) return {{seed}, steps > 0 ? steps : 2000};
-  return {{1, 2, 3, 4, 5, 6, 7, 8}, steps > 0 ? steps : 2000};
+  // Seed 22 cuts a selection of nothing but the chunk breaks around a chunk
+  // that a deletion emptied, which once emptied the clipboard.
+  return {{1, 2, 3, 4, 5, 6, 7, 8, 22}, steps > 0 ? steps : 2000};
 }
 
 }  // namespace
