@@ -194,7 +194,9 @@ bool delete_word(KeyHost& box, QKeyEvent* event) {
   QTextCursor word = box.caret();
   QTextCursor probe = word;
   probe.movePosition(on ? QTextCursor::NextWord : QTextCursor::PreviousWord);
-  word.setPosition(box.units().word_stop(word.position(), probe.position()),
+  const UnitDocument units = box.units();
+  const int stop = units.word_stop_across_chunks(probe.position(), on);
+  word.setPosition(units.word_stop(word.position(), stop),
                    QTextCursor::KeepAnchor);
   word.removeSelectedText();
   box.set_caret(word, true);
@@ -238,9 +240,12 @@ bool widget_with_chunk_stops(KeyHost& box, QKeyEvent* event) {
       }
     }
   }
-  if (word_step) {
+  if (word_step && box.caret().position() != before) {
     QTextCursor moved = box.caret();
-    const int stop = box.units().word_stop(before, moved.position());
+    const UnitDocument units = box.units();
+    const int across = units.word_stop_across_chunks(
+        moved.position(), moved.position() > before);
+    const int stop = units.word_stop(before, across);
     if (stop != moved.position()) {
       moved.setPosition(stop, anchor);
       box.set_caret(moved, false);

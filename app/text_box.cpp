@@ -398,7 +398,15 @@ void TextBox::mouseMoveEvent(QMouseEvent* event) {
   // the word it picked whenever the pointer is within it; the word the
   // user meant goes back instead.
   const QTextCursor meant = clicks_.word_for(now);
-  if (!meant.isNull()) setTextCursor(meant);
+  if (!meant.isNull()) select_in_view(meant);
+}
+
+void TextBox::select_in_view(const QTextCursor& selection) {
+  // The view stays where the pointer is, though a word across chunks may
+  // end far below it; a third click then lands where the second did.
+  const int scroll = verticalScrollBar()->value();
+  setTextCursor(selection);
+  verticalScrollBar()->setValue(scroll);
 }
 
 void TextBox::end_drag(const QMouseEvent* event) {
@@ -424,11 +432,17 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
   clicks_.double_clicked(event);
   const QTextCursor picked = textCursor();
   if (event->button() != Qt::LeftButton || !picked.hasSelection()) return;
+  // Qt picks within one chunk; a word goes on across chunk breaks.
+  const QTextCursor word = units().whole_word(picked);
   const int hit = cursorForPosition(event->position().toPoint()).position();
-  const QTextCursor meant = meant_word(units(), picked, hit);
-  if (meant.isNull()) return;
+  const QTextCursor narrowed = meant_word(units(), word, hit);
+  const QTextCursor meant = narrowed.isNull() ? word : narrowed;
+  if (meant.anchor() == picked.anchor() &&
+      meant.position() == picked.position()) {
+    return;
+  }
   clicks_.word_chosen(picked, meant);
-  setTextCursor(meant);
+  select_in_view(meant);
 }
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {

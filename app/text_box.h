@@ -164,6 +164,8 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   // document while it has one, else to a replaced document.
   void step(bool back);
 
+  // Selects `selection` for the mouse, without scrolling.
+  void select_in_view(const QTextCursor& selection);
   // Ends the widget's own state of a press once a drag it started is over.
   void end_drag(const QMouseEvent* event);
 

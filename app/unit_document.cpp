@@ -323,6 +323,108 @@ int UnitDocument::word_stop(int from, int to) const {
   return at;
 }
 
+namespace {
+
+// A unit that Qt's word rules keep within a word.
+[[nodiscard]] bool word_unit(QChar unit) {
+  return unit.isLetterOrNumber() || unit.isMark() || unit == u'_';
+}
+
+// From position `at` over the units that `take` holds and the chunk breaks
+// among them, forward to at most `end`, or back to at least 0.
+template <typename Take>
+[[nodiscard]] int on_over(const QTextDocument* doc, int end, int at,
+                          Take take) {
+  while (at < end) {
+    const QTextBlock here = doc->findBlock(at);
+    if (at == here.position() + here.length() - 1 &&
+        UnitDocument::follows_chunk_break(here.next())) {
+      ++at;
+    } else if (take(doc->characterAt(at))) {
+      ++at;
+    } else {
+      break;
+    }
+  }
+  return at;
+}
+
+template <typename Take>
+[[nodiscard]] int back_over(const QTextDocument* doc, int at, Take take) {
+  while (at > 0) {
+    const QTextBlock here = doc->findBlock(at);
+    if (at == here.position() && UnitDocument::follows_chunk_break(here)) {
+      --at;
+    } else if (take(doc->characterAt(at - 1))) {
+      --at;
+    } else {
+      break;
+    }
+  }
+  return at;
+}
+
+constexpr auto kNothing = [](QChar) { return false; };
+// Blanks, not the end of a line (which the document reads as U+2029).
+constexpr auto kSpace = [](QChar unit) {
+  return unit.isSpace() && unit != QChar(kParagraphSeparator);
+};
+constexpr auto kWordUnit = [](QChar unit) { return word_unit(unit); };
+
+}  // namespace
+
+int UnitDocument::word_stop_across_chunks(int stop, bool forward) const {
+  stop = clamp(stop);
+  const QTextDocument* doc = document_;
+  const QTextBlock block = doc->findBlock(stop);
+  const bool chunk_end = stop == block.position() + block.length() - 1;
+  if (forward) {
+    // Qt stopped at a chunk's end, which no word rule asked for: the rest
+    // of the word and the blanks after it lie beyond the break.
+    if (!chunk_end || !follows_chunk_break(block.next())) return stop;
+    const bool in_word =
+        stop > block.position() && word_unit(doc->characterAt(stop - 1));
+    int at = on_over(doc, end(), stop, kNothing);
+    if (in_word) at = on_over(doc, end(), at, kWordUnit);
+    return on_over(doc, end(), at, kSpace);
+  }
+  // Qt stopped at a chunk's start: the word may have begun before the
+  // break, or only blanks led back to it.
+  if (stop != block.position() || !follows_chunk_break(block)) return stop;
+  if (word_unit(doc->characterAt(stop))) {
+    const int before_break = back_over(doc, stop, kNothing);
+    if (before_break == 0 || !word_unit(doc->characterAt(before_break - 1))) {
+      return stop;
+    }
+    return back_over(doc, before_break, kWordUnit);
+  }
+  if (!chunk_end && !kSpace(doc->characterAt(stop))) return stop;
+  return back_over(doc, back_over(doc, stop, kSpace), kWordUnit);
+}
+
+QTextCursor UnitDocument::whole_word(const QTextCursor& word) const {
+  const int start = word.selectionStart();
+  const int stop = word.selectionEnd();
+  const QTextDocument* doc = document_;
+  if (start == stop || !word_unit(doc->characterAt(start)) ||
+      !word_unit(doc->characterAt(stop - 1))) {
+    return word;
+  }
+  // Back to the word's start and on to its end, across chunk breaks.
+  const int first = word_stop_across_chunks(start, false);
+  const QTextBlock block = doc->findBlock(stop);
+  const bool goes_on = stop == block.position() + block.length() - 1 &&
+                       follows_chunk_break(block.next()) &&
+                       word_unit(doc->characterAt(stop + 1));
+  const int last = goes_on ? on_over(doc, end(), stop, kWordUnit) : stop;
+  if (first == start && last == stop) return word;
+  QTextCursor grown = word;
+  const bool upward = word.position() < word.anchor();
+  grown.setPosition(upward ? last : first);
+  grown.setPosition(upward ? first : last, QTextCursor::KeepAnchor);
+  return grown;
+}
+
 QTextCursor UnitDocument::whole_lines(const QTextCursor& selection) const {
   QTextBlock first = document_->findBlock(selection.selectionStart());
   QTextBlock last = document_->findBlock(selection.selectionEnd());

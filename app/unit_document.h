@@ -99,6 +99,15 @@ class UnitDocument {
   // count as punctuation.
   [[nodiscard]] int word_stop(int from, int to) const;
 
+  // Where a word step that Qt's rules, which see one chunk at a time, took
+  // to `stop` ends once a word goes on across chunk breaks: forward at the
+  // start of the next word, back at the start of the word.
+  [[nodiscard]] int word_stop_across_chunks(int stop, bool forward) const;
+
+  // `word` (Qt's pick of a word within one chunk) grown over the chunk
+  // breaks the word goes on across.
+  [[nodiscard]] QTextCursor whole_word(const QTextCursor& word) const;
+
   // `selection` grown to the whole lines it touches, each with its break,
   // its anchor on the same side.
   [[nodiscard]] QTextCursor whole_lines(const QTextCursor& selection) const;

@@ -44,6 +44,15 @@ std::u16string_view view(const QString& text) {
 // typed text.
 void press_keys(QWidget* widget, const QString& script) {
   for (const QString& token : script.split(u' ', Qt::SkipEmptyParts)) {
+    if (token.startsWith(u'@')) {
+      // The caret to a document position, as a click would put it.
+      auto* editor = qobject_cast<QPlainTextEdit*>(widget);
+      QVERIFY(editor != nullptr);
+      QTextCursor caret(editor->document());
+      caret.setPosition(token.mid(1).toInt());
+      editor->setTextCursor(caret);
+      continue;
+    }
     if (token.startsWith(u'\'')) {
       type_text(widget, token.mid(1, token.size() - 2));
       continue;
@@ -183,27 +192,41 @@ void TextBoxEditingTest::keys_keep_every_unit_data() {
       << "Ctrl+Home Down Home Ctrl+Shift+End 'q'" << "x\nq";
   // ... and a real line break deleted with a chunk came back.
   QTest::newRow("delete from a chunk start") << long_a + QStringLiteral("\ny")
-      << "Ctrl+Home Ctrl+Right Right Ctrl+Shift+End Delete"
+      << "@16384 Right Ctrl+Shift+End Delete"
       << long_a.left(TextBox::kChunkUnits + 1);
-  // Word keys at a chunk break act on the word beyond it.
+  // Word keys at a chunk break act on the word it lies in.
   const QString rest = long_a.mid(TextBox::kChunkUnits) + QStringLiteral("\ny");
   QTest::newRow("Ctrl+Delete at a chunk's end") << long_a + QStringLiteral("\ny")
-      << "Ctrl+Home Ctrl+Right Ctrl+Delete"
-      << long_a.left(TextBox::kChunkUnits) + rest.mid(TextBox::kChunkUnits);
+      << "@16384 Ctrl+Delete"
+      << long_a.left(TextBox::kChunkUnits) + QStringLiteral("\ny");
   QTest::newRow("Ctrl+Backspace at a chunk's start")
-      << long_a + QStringLiteral("\ny")
-      << "Ctrl+Home Ctrl+Right Right Left Ctrl+Backspace" << rest;
+      << long_a + QStringLiteral("\ny") << "@16385 Ctrl+Backspace" << rest;
   QTest::newRow("Ctrl+Right over a chunk break")
-      << long_a << "Ctrl+Home Ctrl+Right Ctrl+Right 'x'"
-      << QString(long_a).insert(2 * TextBox::kChunkUnits, u'x');
+      << long_a << "@16384 Ctrl+Right 'x'" << long_a + u'x';
+  // A word goes on across the chunk breaks of a long line.
+  const QString long_word = QStringLiteral("aa ") +
+                            QString(TextBox::kChunkUnits + 3616, u'b') +
+                            QStringLiteral(" cc");
+  QTest::newRow("Ctrl+Backspace takes a word over a chunk break")
+      << long_word << "Ctrl+End Ctrl+Left Left Ctrl+Backspace"
+      << QStringLiteral("aa  cc");
+  QTest::newRow("Ctrl+Delete takes a word over a chunk break")
+      << long_word << "Ctrl+Home Ctrl+Right Ctrl+Delete"
+      << QStringLiteral("aa cc");
+  QTest::newRow("Ctrl+Right steps over a word across a chunk break")
+      << long_word << "Ctrl+Home Ctrl+Right Ctrl+Right 'x'"
+      << QString(long_word).insert(long_word.size() - 2, u'x');
+  QTest::newRow("Ctrl+Left steps over a word across a chunk break")
+      << long_word << "Ctrl+End Ctrl+Left Ctrl+Left 'x'"
+      << QString(long_word).insert(3, u'x');
   // A run of deletions across a chunk break is one undo step.
   QTest::newRow("Delete run over a chunk break, undone")
-      << long_a << "Ctrl+Home Ctrl+Right Left Delete*3 Ctrl+Z" << long_a;
+      << long_a << "@16383 Delete*3 Ctrl+Z" << long_a;
   QTest::newRow("Backspace run over a chunk break, undone")
-      << long_a << "Ctrl+Home Ctrl+Right Right Right Backspace*3 Ctrl+Z"
+      << long_a << "@16386 Backspace*3 Ctrl+Z"
       << long_a;
   QTest::newRow("Delete run over a chunk break")
-      << long_a << "Ctrl+Home Ctrl+Right Left Delete*3"
+      << long_a << "@16383 Delete*3"
       << QString(long_a).remove(TextBox::kChunkUnits - 1, 3);
   QTest::newRow("backspace joins lines across a chunk")
       << long_a + QStringLiteral("\ny") << "Ctrl+End Left Backspace" << long_a + QStringLiteral("y");
@@ -229,7 +252,7 @@ void TextBoxEditingTest::keys_keep_every_unit_data() {
       << "Ctrl+Home Right '\u2028'" << units(u"a\u2028b");
   QTest::newRow("U+2029 typed into an emptied chunk")
       << long_a + QStringLiteral("\nnext")
-      << "Ctrl+Home Ctrl+Right Right Left Ctrl+Shift+End Delete '\u2029'"
+      << "@16385 Ctrl+Shift+End Delete '\u2029'"
       << long_a.left(TextBox::kChunkUnits) + units(u"\u2029");
   QTest::newRow("Enter after a mark") << units(u"a\r")
       << "Ctrl+End Return 'b'" << units(u"a\r\nb");
@@ -244,7 +267,7 @@ void TextBoxEditingTest::keys_keep_every_unit_data() {
     QTest::newRow("Ctrl+K in a long line") << long_a + QStringLiteral("\ny")
         << "Ctrl+Home Right*3 Ctrl+K" << QStringLiteral("aaa\ny");
     QTest::newRow("Ctrl+K at a chunk's end") << long_a + QStringLiteral("\ny")
-        << "Ctrl+Home Ctrl+Right Ctrl+K"
+        << "@16384 Ctrl+K"
         << long_a.left(TextBox::kChunkUnits) + QStringLiteral("\ny");
     QTest::newRow("Ctrl+K at a line's end") << QStringLiteral("ab\ncd")
         << "Ctrl+Home End Ctrl+K" << QStringLiteral("ab\ncd");
@@ -468,6 +491,15 @@ void TextBoxEditingTest::double_click_takes_marks_for_punctuation_data() {
   QTest::newRow("a run of marks") << runs << 3 << 2 << 5;
   QTest::newRow("word after a run") << runs << 5 << 5 << 7;
   QTest::newRow("mark after a blank") << runs << 8 << 8 << 9;
+  // Past the chunk break of a long word: the whole word, break and all.
+  const QString long_word = QStringLiteral("aa ") +
+                            QString(TextBox::kChunkUnits + 3616, u'b') +
+                            QStringLiteral(" cc");
+  QTest::newRow("a word over a chunk break, past it")
+      << long_word << TextBox::kChunkUnits + 5 << 3
+      << TextBox::kChunkUnits + 3620;
+  QTest::newRow("a word over a chunk break, before it")
+      << long_word << 100 << 3 << TextBox::kChunkUnits + 3620;
 }
 
 void TextBoxEditingTest::double_click_takes_marks_for_punctuation() {
@@ -476,6 +508,11 @@ void TextBoxEditingTest::double_click_takes_marks_for_punctuation() {
   QFETCH(int, start);
   QFETCH(int, end);
   box_->set_content(text);
+  QTextCursor shown(box_->document());
+  shown.setPosition(unit);
+  box_->setTextCursor(shown);
+  box_->ensureCursorVisible();
+  QApplication::processEvents();
   QTest::mouseDClick(box_->viewport(), Qt::LeftButton, {},
                      point_in_unit(*box_, unit));
   const QTextCursor selection = box_->textCursor();

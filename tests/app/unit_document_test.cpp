@@ -58,6 +58,8 @@ class UnitDocumentTest : public QObject {
   void word_stops_at_marks_data();
   void word_stops_at_marks();
   void whole_lines_cover_every_chunk();
+  void words_go_on_across_chunk_breaks_data();
+  void words_go_on_across_chunk_breaks();
 };
 
 void UnitDocumentTest::insert_reads_back_and_cuts_data() {
@@ -234,6 +236,37 @@ void UnitDocumentTest::whole_lines_cover_every_chunk() {
   // The last line has no break to take.
   selection.setPosition(17);
   QCOMPARE(doc.whole_lines(selection).position(), 17);
+}
+
+void UnitDocumentTest::words_go_on_across_chunk_breaks_data() {
+  QTest::addColumn<int>("qt_stop");
+  QTest::addColumn<bool>("forward");
+  QTest::addColumn<int>("stop");
+  // "aa " + 10 b + " cc" in chunks "aa b" | "bbbb" | "bbbb" | "b cc":
+  // breaks at 4, 9 and 14, "cc" from 17.
+  QTest::newRow("forward from a chunk's end inside the word") << 4 << true
+                                                              << 17;
+  QTest::newRow("forward, not at a chunk's end") << 2 << true << 2;
+  QTest::newRow("back from a chunk's start inside the word") << 10 << false
+                                                             << 3;
+  QTest::newRow("back from the last chunk's start") << 15 << false << 3;
+  QTest::newRow("back, not at a chunk's start") << 17 << false << 17;
+}
+
+void UnitDocumentTest::words_go_on_across_chunk_breaks() {
+  QFETCH(int, qt_stop);
+  QFETCH(bool, forward);
+  QFETCH(int, stop);
+  const auto document = document_of(u"aa bbbbbbbbbb cc"_s);
+  const UnitDocument doc(document.get());
+  QCOMPARE(doc.word_stop_across_chunks(qt_stop, forward), stop);
+  // Qt's pick of the word in the third chunk grows to the whole word.
+  QTextCursor picked(document.get());
+  picked.setPosition(10);
+  picked.setPosition(14, QTextCursor::KeepAnchor);
+  const QTextCursor word = doc.whole_word(picked);
+  QCOMPARE(word.selectionStart(), 3);
+  QCOMPARE(word.selectionEnd(), 16);
 }
 
 QTEST_MAIN(UnitDocumentTest)
