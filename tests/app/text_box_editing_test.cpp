@@ -857,12 +857,33 @@ struct BoxModel {
   QString content;
   QList<QString> past;
   QList<QString> future;
+  // The content offset of the caret right after the edit that made each
+  // content, where a redo must put it back; -1 where no edit made it (a
+  // replacement, or a fill).
+  qsizetype caret = -1;
+  QList<qsizetype> past_carets;
+  QList<qsizetype> future_carets;
 
-  void change_to(const QString& next) {
+  void change_to(const QString& next, qsizetype caret_after = -1) {
     if (next == content) return;
     past.append(content);
+    past_carets.append(caret);
     future.clear();
+    future_carets.clear();
     content = next;
+    caret = caret_after;
+  }
+  void step_back() {
+    future.prepend(content);
+    future_carets.prepend(caret);
+    content = past.takeLast();
+    caret = past_carets.takeLast();
+  }
+  void step_forward() {
+    past.append(content);
+    past_carets.append(caret);
+    content = future.takeFirst();
+    caret = future_carets.takeFirst();
   }
 };
 
@@ -944,7 +965,7 @@ void TextBoxEditingTest::random_editing_matches_model() {
       const auto replace_selection = [&](const QString& with) {
         QString next = model.content;
         next.replace(from, to - from, with);
-        model.change_to(next);
+        model.change_to(next, from + with.size());
       };
       QString what;
       const auto op = random.bounded(100);
@@ -1007,7 +1028,8 @@ void TextBoxEditingTest::random_editing_matches_model() {
           type_text(box, keyed.mid(typed_so_far, length));
           typed_so_far += length;
           model.change_to(
-              QString(before).replace(from, to - from, keyed.left(typed_so_far)));
+              QString(before).replace(from, to - from, keyed.left(typed_so_far)),
+              from + typed_so_far);
         }
       } else if (op < 54) {
         what = random.bounded(2) ? QStringLiteral("Return")
@@ -1039,7 +1061,7 @@ void TextBoxEditingTest::random_editing_matches_model() {
             QVERIFY(at >= 0);
             QString next = model.content;
             next.remove(at, removed);
-            model.change_to(next);
+            model.change_to(next, at);
           } else {
             QTextCursor probe = box->textCursor();
             const auto step_once = [&] {
@@ -1069,7 +1091,7 @@ void TextBoxEditingTest::random_editing_matches_model() {
             press_keys(box, what);
             QString next = model.content;
             next.remove(a, b - a);
-            model.change_to(next);
+            model.change_to(next, a);
           }
         }
       } else if (op < 68) {
@@ -1117,7 +1139,7 @@ void TextBoxEditingTest::random_editing_matches_model() {
         QApplication::sendEvent(viewport, &drop);
         QString next = model.content;
         next.insert(drop_at, dropped);
-        model.change_to(next);
+        model.change_to(next, drop_at + dropped.size());
       } else if (op < 88) {
         what = QStringLiteral("Ctrl+Z");
         press_keys(box, what);
@@ -1133,11 +1155,7 @@ void TextBoxEditingTest::random_editing_matches_model() {
                                   .arg(step)
                                   .arg(QString::fromLatin1(now.toUtf8().toHex(' ').left(300)),
                                        QString::fromLatin1(model.content.toUtf8().toHex(' ').left(300)))));
-          model.future.prepend(model.content);
-          while (model.past.size() > back + 1) {
-            model.future.prepend(model.past.takeLast());
-          }
-          model.content = model.past.takeLast();
+          while (model.past.size() > back) model.step_back();
         }
       } else if (op < 92) {
         what = random.bounded(2) ? QStringLiteral("Ctrl+Y")
@@ -1150,11 +1168,19 @@ void TextBoxEditingTest::random_editing_matches_model() {
                                                          "gave a content never held")
                                               .arg(seed)
                                               .arg(step)));
-          model.past.append(model.content);
-          for (qsizetype i = 0; i < ahead; ++i) {
-            model.past.append(model.future.takeFirst());
+          const bool one_such = model.future.count(now) == 1;
+          for (qsizetype i = 0; i <= ahead; ++i) model.step_forward();
+          // The caret goes back to where the edit left it.
+          if (one_such && model.caret >= 0) {
+            QVERIFY2(offset_of(*box, box->textCursor().position()) == model.caret,
+                     qPrintable(QStringLiteral("seed %1 step %2: redo put the "
+                                               "caret at %3, the edit left it "
+                                               "at %4")
+                                    .arg(seed)
+                                    .arg(step)
+                                    .arg(offset_of(*box, box->textCursor().position()))
+                                    .arg(model.caret)));
           }
-          model.content = model.future.takeFirst();
         }
       } else if (op < 97) {
         what = QStringLiteral("Ctrl+Return");
