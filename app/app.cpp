@@ -286,9 +286,8 @@ void App::report(const status::Action& action, const QString& button) {
 void App::convert_text() {
   const QString text = text_box->content();
   std::optional<status::Encoded> encoded;
-  const std::optional<QString> failure =
-      convert_into(text, hex_box, kConvertTextLabel,
-                   [&](std::u16string_view units) {
+  const std::optional<QString> failure = convert_into(
+      text, hex_box, kConvertTextLabel, [&](std::u16string_view units) {
         std::u16string hex = text_to_utf16be_hex(units);
         encoded = status::Encoded{status::count_characters(text),
                                   static_cast<qsizetype>(hex.size())};
@@ -305,9 +304,8 @@ void App::convert_text() {
 void App::convert_hex() {
   const QString hex = hex_box->content();
   std::optional<status::Action> outcome;
-  const std::optional<QString> failure =
-      convert_into(hex, text_box, kConvertHexLabel,
-                   [&](std::u16string_view units) {
+  const std::optional<QString> failure = convert_into(
+      hex, text_box, kConvertHexLabel, [&](std::u16string_view units) {
         try {
           DecodedText decoded = decode_hex(units);
           // An x is never a digit, so "0x" is looked for only when some

@@ -226,8 +226,7 @@ bool widget_with_chunk_stops(KeyHost& box, QKeyEvent* event) {
   const int after = cursor.position();
   if ((char_step || word_step) && std::abs(after - before) == 1) {
     const int later_position = std::max(before, after);
-    const QTextBlock later =
-        box.units().document()->findBlock(later_position);
+    const QTextBlock later = box.units().document()->findBlock(later_position);
     if (later.position() == later_position &&
         UnitDocument::follows_chunk_break(later)) {
       if (word_step) {
@@ -243,8 +242,8 @@ bool widget_with_chunk_stops(KeyHost& box, QKeyEvent* event) {
   if (word_step && box.caret().position() != before) {
     QTextCursor moved = box.caret();
     const UnitDocument units = box.units();
-    const int across = units.word_stop_across_chunks(
-        moved.position(), moved.position() > before);
+    const int across = units.word_stop_across_chunks(moved.position(),
+                                                     moved.position() > before);
     const int stop = units.word_stop(before, across);
     if (stop != moved.position()) {
       moved.setPosition(stop, anchor);
@@ -255,16 +254,11 @@ bool widget_with_chunk_stops(KeyHost& box, QKeyEvent* event) {
 }
 
 constexpr KeyRule kKeyRules[] = {
-    focus_keys,
-    history_keys,
-    line_break,
-    typed_marks,
-    copy_nothing,
-    delete_to_line_end,
-    delete_character,
-    delete_word_beyond_chunk_break,
-    delete_word,
-    widget_with_chunk_stops,
+    focus_keys,       history_keys,
+    line_break,       typed_marks,
+    copy_nothing,     delete_to_line_end,
+    delete_character, delete_word_beyond_chunk_break,
+    delete_word,      widget_with_chunk_stops,
 };
 
 }  // namespace

@@ -57,7 +57,7 @@ QFont MarkPainter::label_font(const QFont& base) const {
 }
 
 QSizeF MarkPainter::intrinsicSize(QTextDocument* document, int,
-                                    const QTextFormat& format) {
+                                  const QTextFormat& format) {
   const char16_t unit = marked_unit(format);
   if (const auto found = sizes_.constFind(unit); found != sizes_.cend()) {
     return *found;
@@ -73,8 +73,8 @@ QSizeF MarkPainter::intrinsicSize(QTextDocument* document, int,
                     .horizontalAdvance(mark->text);
         break;
       case Look::label:
-        width = QFontMetricsF(label_font(font)).horizontalAdvance(mark->text) +
-                4;
+        width =
+            QFontMetricsF(label_font(font)).horizontalAdvance(mark->text) + 4;
         break;
       case Look::space:
         width = std::max<qreal>(3, metrics.horizontalAdvance(mark->text));
@@ -84,7 +84,8 @@ QSizeF MarkPainter::intrinsicSize(QTextDocument* document, int,
   // In a fixed-pitch box a mark takes whole cells, so the columns of the
   // rows after it stay in line.
   if (cell_width_ > 0) {
-    width = cell_width_ * std::max<qreal>(1, std::ceil(width / cell_width_ - 0.05));
+    width =
+        cell_width_ * std::max<qreal>(1, std::ceil(width / cell_width_ - 0.05));
   }
   // As high as the font's ascent and standing on the baseline, so a row with
   // a mark is as high as one without.
@@ -94,8 +95,8 @@ QSizeF MarkPainter::intrinsicSize(QTextDocument* document, int,
 }
 
 void MarkPainter::drawObject(QPainter* painter, const QRectF& rect,
-                               QTextDocument* document, int,
-                               const QTextFormat& format) {
+                             QTextDocument* document, int,
+                             const QTextFormat& format) {
   const char16_t unit = marked_unit(format);
   const Mark* mark = mark_for(unit);
   if (mark == nullptr) return;
@@ -103,7 +104,7 @@ void MarkPainter::drawObject(QPainter* painter, const QRectF& rect,
   const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush)
                             ? format.foreground().color()
                             : muted(box_->palette().color(QPalette::Text),
-                                  box_->palette().color(QPalette::Base));
+                                    box_->palette().color(QPalette::Base));
   const QFont font = document->defaultFont();
   const qreal descent = QFontMetricsF(font).descent();
   const QRectF cell(rect.left(), rect.top(), rect.width(),

@@ -144,8 +144,8 @@ const std::vector<Mark>& marks() {
           break;
         case Look::label:
           mark.text = range.name != nullptr
-                           ? to_qstring(range.name)
-                           : QString::number(unit, 16).toUpper();
+                          ? to_qstring(range.name)
+                          : QString::number(unit, 16).toUpper();
           break;
         case Look::space:
           mark.text = QChar(static_cast<char16_t>(unit));
@@ -199,7 +199,9 @@ QString unit_name(char16_t unit) {
 QColor muted(const QColor& text, const QColor& background) {
   // Part way from the background to the text, near enough to the text that
   // thin strokes stay readable.
-  const auto mix = [](int ink, int paper) { return (ink * 7 + paper * 3) / 10; };
+  const auto mix = [](int ink, int paper) {
+    return (ink * 7 + paper * 3) / 10;
+  };
   return {mix(text.red(), background.red()),
           mix(text.green(), background.green()),
           mix(text.blue(), background.blue())};

@@ -84,9 +84,9 @@ bool holds_hex_in_even_cells(const QFont& font) {
 QFont hex_cell_font() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   if (holds_hex_in_even_cells(font)) return font;
-  for (const char* family : {"Consolas", "Cascadia Mono", "Lucida Console",
-                             "DejaVu Sans Mono", "Liberation Mono",
-                             "Noto Sans Mono", "Courier New"}) {
+  for (const char* family :
+       {"Consolas", "Cascadia Mono", "Lucida Console", "DejaVu Sans Mono",
+        "Liberation Mono", "Noto Sans Mono", "Courier New"}) {
     QFont candidate = font;
     candidate.setFamilies({QString::fromLatin1(family)});
     if (holds_hex_in_even_cells(candidate)) return candidate;
@@ -106,8 +106,7 @@ EditedChunks edited_chunks(QTextDocument* document, int from, int to,
   const UnitDocument units(document);
   const QTextBlock first = document->findBlock(units.clamp(from));
   const QTextBlock last = units.line_at(to).last;
-  EditedChunks chunks{first.position(),
-                      last.position() + last.length() - 1};
+  EditedChunks chunks{first.position(), last.position() + last.length() - 1};
   for (QTextBlock block = first; block != last; block = block.next()) {
     if (!UnitDocument::follows_chunk_break(block.next())) continue;
     ++chunks.breaks;
@@ -143,8 +142,8 @@ WholeRows::WholeRows(RowHost* host, QObject* parent)
 
 int WholeRows::row_columns() const {
   const QTextDocument* doc = host_->rows_document();
-  return rows::digits_in_row(doc->defaultFont(), doc->defaultTextOption(),
-                             u'0', host_->row_width());
+  return rows::digits_in_row(doc->defaultFont(), doc->defaultTextOption(), u'0',
+                             host_->row_width());
 }
 
 int WholeRows::chunk_units() const {
@@ -162,9 +161,8 @@ int WholeRows::right_margin(int room, int hidden_bar) const {
   const int margins = qRound(2 * doc->documentMargin());
   const int rows_room = room - hidden_bar - margins;
   const int unused =
-      rows_room - rows::width_for_whole_rows(doc->defaultFont(),
-                                             doc->defaultTextOption(),
-                                             rows_room);
+      rows_room - rows::width_for_whole_rows(
+                      doc->defaultFont(), doc->defaultTextOption(), rows_room);
   return hidden_bar + std::max(0, unused);
 }
 

@@ -162,9 +162,7 @@ QString TextBoxAccessible::text(int start_offset, int end_offset) const {
   return box()->spoken_between(start_offset, end_offset);
 }
 
-int TextBoxAccessible::characterCount() const {
-  return box()->units().end();
-}
+int TextBoxAccessible::characterCount() const { return box()->units().end(); }
 
 void TextBoxAccessible::span_at(int offset,
                                 QAccessible::TextBoundaryType boundary,

@@ -91,7 +91,9 @@ int UnitDocument::clamp(int position) const {
   return std::clamp(position, 0, end());
 }
 
-QString UnitDocument::content() const { return read(0, end(), Reading::content); }
+QString UnitDocument::content() const {
+  return read(0, end(), Reading::content);
+}
 
 QString UnitDocument::read(int from, int to, Reading reading) const {
   const QTextDocument* doc = document_;

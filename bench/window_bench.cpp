@@ -17,25 +17,25 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QTextCursor>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextOption>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <algorithm>
-#include <functional>
 
 #include "app/app.h"
 #include "app/row_policy.h"
@@ -249,8 +249,8 @@ RecutTimes time_recut(tavrolin::TextBox* box) {
   ticker.setTimerType(Qt::PreciseTimer);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const qint64 now = clock.nsecsElapsed();
-    times.longest_stall =
-        std::max(times.longest_stall, static_cast<double>(now - last_tick) / 1e9);
+    times.longest_stall = std::max(times.longest_stall,
+                                   static_cast<double>(now - last_tick) / 1e9);
     last_tick = now;
   });
   ticker.start(1);
@@ -304,7 +304,8 @@ int run_editing(long long digits) {
 
   // Baseline: a conversion that fills the Hex box with the same text.
   const double convert = least_seconds(
-      hex_box, 2, [&] { hex_box->set_content({}); }, [&] { app.convert_text(); });
+      hex_box, 2, [&] { hex_box->set_content({}); },
+      [&] { app.convert_text(); });
   hex_box->setFocus();
   QGuiApplication::clipboard()->setText(hex);
   const double paste = least_seconds(
@@ -338,7 +339,8 @@ int run_editing(long long digits) {
   tavrolin::TextBox full_hex;
   full_hex.use_fixed_pitch_rows();
   tavrolin::TextBox full_text;
-  for (tavrolin::TextBox* box : {&short_hex, &short_text, &full_hex, &full_text}) {
+  for (tavrolin::TextBox* box :
+       {&short_hex, &short_text, &full_hex, &full_text}) {
     box->resize(hex_box->size());
     box->show();
     if (!QTest::qWaitForWindowExposed(box)) return 2;
@@ -356,7 +358,8 @@ int run_editing(long long digits) {
   const struct {
     const char* name;
     Qt::Key key;
-  } keys[] = {{"insert", Qt::Key_A}, {"delete", Qt::Key_Delete},
+  } keys[] = {{"insert", Qt::Key_A},
+              {"delete", Qt::Key_Delete},
               {"backspace", Qt::Key_Backspace}};
   for (const auto& [box, short_box, full_box, name] :
        {std::tuple{hex_box, &short_hex, &full_hex, "hex"},
@@ -368,8 +371,8 @@ int run_editing(long long digits) {
         // Backspace at the start and Delete at the end act on the unit
         // next to the edge, so that every press changes the text.
         const int nudge = key.key == Qt::Key_Backspace && fraction == 0.0 ? 1
-                          : key.key == Qt::Key_Delete && fraction == 1.0 ? -1
-                                                                         : 0;
+                          : key.key == Qt::Key_Delete && fraction == 1.0  ? -1
+                                                                          : 0;
         const auto press = [&](tavrolin::TextBox* target) {
           return least_seconds(
               target, 5, [&] { place_cursor(target, fraction, nudge); },
@@ -436,15 +439,16 @@ void print_editing(const char* self, long long digits) {
                                  &baseline, &full_view);
     if (read < 3) continue;
     if (std::strcmp(name, "recut") == 0) {
-      std::printf("%-28s %10lld | %8.2f ms held at most, a key waits %.2f ms, "
-                  "%.0f ms UI time in all\n",
-                  name, kRecutDigits, ours * 1e3, baseline * 1e3,
-                  full_view * 1e3);
+      std::printf(
+          "%-28s %10lld | %8.2f ms held at most, a key waits %.2f ms, "
+          "%.0f ms UI time in all\n",
+          name, kRecutDigits, ours * 1e3, baseline * 1e3, full_view * 1e3);
       continue;
     }
     if (std::strcmp(name, "undo") == 0) {
-      std::printf("%-28s %10lld | %8.2f ms | text of the kept document: %.0f MB\n",
-                  name, digits, ours * 1e3, baseline);
+      std::printf(
+          "%-28s %10lld | %8.2f ms | text of the kept document: %.0f MB\n",
+          name, digits, ours * 1e3, baseline);
     } else if (read == 4) {
       std::printf("%-28s %10lld | %8.2f ms %8.2f ms %7.2fx %8.2f ms %6.2fx\n",
                   name, digits, ours * 1e3, baseline * 1e3, ours / baseline,
@@ -454,7 +458,8 @@ void print_editing(const char* self, long long digits) {
                   ours * 1e3, baseline * 1e3, ours / baseline);
     }
   }
-  if (pclose(pipe) != 0) std::printf("%-28s %10lld | failed\n", "editing", digits);
+  if (pclose(pipe) != 0)
+    std::printf("%-28s %10lld | failed\n", "editing", digits);
 }
 
 }  // namespace

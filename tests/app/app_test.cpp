@@ -1,6 +1,5 @@
 // The main window, driven through its real buttons and keys.
 #include "app/app.h"
-#include "app/utf16_bridge.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -25,6 +24,7 @@
 
 #include "app/symbol_font.h"
 #include "app/text_box.h"
+#include "app/utf16_bridge.h"
 #include "codec/hex_codec.h"
 #include "window_test_support.h"
 

@@ -73,7 +73,9 @@ class ClipboardX11Test : public QObject {
     xclip.start(u"xclip"_s, {u"-i"_s, u"-selection"_s, u"clipboard"_s, u"-t"_s,
                              u"text/plain;charset=utf-8"_s});
     QVERIFY2(xclip.waitForStarted(), qPrintable(xclip.errorString()));
-    xclip.write("\xEF\xBB\xBF" "bom\r\n");
+    xclip.write(
+        "\xEF\xBB\xBF"
+        "bom\r\n");
     xclip.closeWriteChannel();
     // xclip stays to serve the selection; its parent part ends at once.
     QVERIFY(xclip.waitForFinished(20000));

@@ -88,8 +88,8 @@ void EditHistoryTest::keeps_at_most_the_documents_it_may() {
     QCOMPARE(history.undo_count(), static_cast<std::size_t>(kept));
     // The ones dropped are the oldest, and they are deleted.
     for (std::size_t i = 0; i < documents.size(); ++i) {
-      QCOMPARE(documents[i].isNull(), i + static_cast<std::size_t>(kept) <
-                                          documents.size());
+      QCOMPARE(documents[i].isNull(),
+               i + static_cast<std::size_t>(kept) < documents.size());
     }
   }
   // The history owns what it keeps.

@@ -83,8 +83,8 @@ double best_contrast(const QImage& image, const QRect& rect,
   for (int y = rect.top(); y <= rect.bottom(); ++y) {
     for (int x = rect.left(); x <= rect.right(); ++x) {
       const double l = luminance(image.pixelColor(x, y));
-      best = std::max(best, (std::max(l, base) + 0.05) /
-                                (std::min(l, base) + 0.05));
+      best = std::max(best,
+                      (std::max(l, base) + 0.05) / (std::min(l, base) + 0.05));
     }
   }
   return best;

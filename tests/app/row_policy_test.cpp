@@ -55,10 +55,9 @@ void RowPolicyTest::rows_are_whole_at_the_width_given() {
     QVERIFY2(width - fitted <= advance + 1, qPrintable(QString::number(width)));
     const int columns = rows::digits_in_row(font, option, u'0', fitted);
     for (const char16_t digit : tavrolin::kHexDigitUnits) {
-      QVERIFY2(rows::digits_in_row(font, option, QChar(digit), fitted) ==
-                   columns,
-               qPrintable(u"width %1, digit %2"_s.arg(width).arg(
-                   QChar(digit))));
+      QVERIFY2(
+          rows::digits_in_row(font, option, QChar(digit), fitted) == columns,
+          qPrintable(u"width %1, digit %2"_s.arg(width).arg(QChar(digit))));
     }
   }
 }

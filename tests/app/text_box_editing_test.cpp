@@ -38,7 +38,6 @@ std::u16string_view view(const QString& text) {
   return tavrolin::units_of(text);
 }
 
-
 // Presses the keys of `script`, blank-separated in QKeySequence's portable
 // form ("Ctrl+Shift+End"), "Right*3" for three presses, and "'text'" for
 // typed text.
@@ -67,7 +66,9 @@ void press_keys(QWidget* widget, const QString& script) {
   }
 }
 
-QString repeated(const QString& piece, int times) { return piece.repeated(times); }
+QString repeated(const QString& piece, int times) {
+  return piece.repeated(times);
+}
 
 // Content offset of document position `position`: what the box reads
 // before it.
@@ -176,28 +177,32 @@ void TextBoxEditingTest::keys_keep_every_unit_data() {
   const QString long_a = repeated(QStringLiteral("a"), 65537);
   // Cutting the tail of a line taller than the box and pasting it back
   // scrolled to the caret before the layout knew of the text, and crashed.
-  QTest::newRow("paste into a tall line") << w1500
-      << "Ctrl+End Left Shift+Left Shift+Left Ctrl+X Ctrl+V" << w1500;
-  QTest::newRow("paste four into a tall line") << a500
-      << "Ctrl+End Left*4 Shift+Left*4 Ctrl+X Ctrl+V" << a500;
+  QTest::newRow("paste into a tall line")
+      << w1500 << "Ctrl+End Left Shift+Left Shift+Left Ctrl+X Ctrl+V" << w1500;
+  QTest::newRow("paste four into a tall line")
+      << a500 << "Ctrl+End Left*4 Shift+Left*4 Ctrl+X Ctrl+V" << a500;
   QTest::newRow("paste hex into a tall line")
       << repeated(QStringLiteral("0123456789ABCDEF"), 125)
       << "Ctrl+End Left Shift+Left Shift+Left Ctrl+X Ctrl+V"
       << repeated(QStringLiteral("0123456789ABCDEF"), 125);
   // Deleting from a line start across chunks kept a chunk mark where a
   // real line break stood.
-  QTest::newRow("delete long second line") << QStringLiteral("x\n") + long_a
-      << "Ctrl+Home Down Home Ctrl+Shift+End Delete" << "x\n";
-  QTest::newRow("type over long second line") << QStringLiteral("x\n") + long_a
-      << "Ctrl+Home Down Home Ctrl+Shift+End 'q'" << "x\nq";
+  QTest::newRow("delete long second line")
+      << QStringLiteral("x\n") + long_a
+      << "Ctrl+Home Down Home Ctrl+Shift+End Delete"
+      << "x\n";
+  QTest::newRow("type over long second line")
+      << QStringLiteral("x\n") + long_a
+      << "Ctrl+Home Down Home Ctrl+Shift+End 'q'"
+      << "x\nq";
   // ... and a real line break deleted with a chunk came back.
-  QTest::newRow("delete from a chunk start") << long_a + QStringLiteral("\ny")
-      << "@16384 Right Ctrl+Shift+End Delete"
+  QTest::newRow("delete from a chunk start")
+      << long_a + QStringLiteral("\ny") << "@16384 Right Ctrl+Shift+End Delete"
       << long_a.left(TextBox::kChunkUnits + 1);
   // Word keys at a chunk break act on the word it lies in.
   const QString rest = long_a.mid(TextBox::kChunkUnits) + QStringLiteral("\ny");
-  QTest::newRow("Ctrl+Delete at a chunk's end") << long_a + QStringLiteral("\ny")
-      << "@16384 Ctrl+Delete"
+  QTest::newRow("Ctrl+Delete at a chunk's end")
+      << long_a + QStringLiteral("\ny") << "@16384 Ctrl+Delete"
       << long_a.left(TextBox::kChunkUnits) + QStringLiteral("\ny");
   QTest::newRow("Ctrl+Backspace at a chunk's start")
       << long_a + QStringLiteral("\ny") << "@16385 Ctrl+Backspace" << rest;
@@ -223,54 +228,62 @@ void TextBoxEditingTest::keys_keep_every_unit_data() {
   QTest::newRow("Delete run over a chunk break, undone")
       << long_a << "@16383 Delete*3 Ctrl+Z" << long_a;
   QTest::newRow("Backspace run over a chunk break, undone")
-      << long_a << "@16386 Backspace*3 Ctrl+Z"
-      << long_a;
+      << long_a << "@16386 Backspace*3 Ctrl+Z" << long_a;
   QTest::newRow("Delete run over a chunk break")
       << long_a << "@16383 Delete*3"
       << QString(long_a).remove(TextBox::kChunkUnits - 1, 3);
   QTest::newRow("backspace joins lines across a chunk")
-      << long_a + QStringLiteral("\ny") << "Ctrl+End Left Backspace" << long_a + QStringLiteral("y");
+      << long_a + QStringLiteral("\ny") << "Ctrl+End Left Backspace"
+      << long_a + QStringLiteral("y");
   // Typed characters equal to a mark stay what was typed.
-  QTest::newRow("after CR at end") << units(u"a\r") << "Ctrl+End End '\u240D'"
-                                   << units(u"a\r\u240D");
-  QTest::newRow("before CR at start") << units(u"\rb")
-      << "Ctrl+Home Home '\u240D'" << units(u"\u240D\rb");
-  QTest::newRow("over a selected CR") << units(u"a\rb")
-      << "Ctrl+Home Right Shift+Right '\u240D'" << units(u"a\u240Db");
-  QTest::newRow("pilcrow after U+2029") << units(u"p\u2029")
-      << "Ctrl+End '\u00B6'" << units(u"p\u2029\u00B6");
-  QTest::newRow("U+FFFD after U+FDD0") << units(u"x\uFDD0")
-      << "Ctrl+End End '\uFFFD'" << units(u"x\uFDD0\uFFFD");
-  QTest::newRow("U+FFFC typed") << units(u"x\r")
-      << "Ctrl+End '\uFFFC'" << units(u"x\r\uFFFC");
-  QTest::newRow("cut backward and paste back") << units(u"a\r\u240Dx")
-      << "Ctrl+Home Right*3 Shift+Left Ctrl+X Ctrl+V" << units(u"a\r\u240Dx");
+  QTest::newRow("after CR at end")
+      << units(u"a\r") << "Ctrl+End End '\u240D'" << units(u"a\r\u240D");
+  QTest::newRow("before CR at start")
+      << units(u"\rb") << "Ctrl+Home Home '\u240D'" << units(u"\u240D\rb");
+  QTest::newRow("over a selected CR")
+      << units(u"a\rb") << "Ctrl+Home Right Shift+Right '\u240D'"
+      << units(u"a\u240Db");
+  QTest::newRow("pilcrow after U+2029")
+      << units(u"p\u2029") << "Ctrl+End '\u00B6'" << units(u"p\u2029\u00B6");
+  QTest::newRow("U+FFFD after U+FDD0")
+      << units(u"x\uFDD0") << "Ctrl+End End '\uFFFD'"
+      << units(u"x\uFDD0\uFFFD");
+  QTest::newRow("U+FFFC typed")
+      << units(u"x\r") << "Ctrl+End '\uFFFC'" << units(u"x\r\uFFFC");
+  QTest::newRow("cut backward and paste back")
+      << units(u"a\r\u240Dx") << "Ctrl+Home Right*3 Shift+Left Ctrl+X Ctrl+V"
+      << units(u"a\r\u240Dx");
   // Typed separators stay the units typed, not line breaks.
-  QTest::newRow("U+2029 typed") << QStringLiteral("ab")
-      << "Ctrl+Home Right '\u2029'" << units(u"a\u2029b");
-  QTest::newRow("U+2028 typed") << QStringLiteral("ab")
-      << "Ctrl+Home Right '\u2028'" << units(u"a\u2028b");
+  QTest::newRow("U+2029 typed")
+      << QStringLiteral("ab") << "Ctrl+Home Right '\u2029'"
+      << units(u"a\u2029b");
+  QTest::newRow("U+2028 typed")
+      << QStringLiteral("ab") << "Ctrl+Home Right '\u2028'"
+      << units(u"a\u2028b");
   QTest::newRow("U+2029 typed into an emptied chunk")
       << long_a + QStringLiteral("\nnext")
       << "@16385 Ctrl+Shift+End Delete '\u2029'"
       << long_a.left(TextBox::kChunkUnits) + units(u"\u2029");
-  QTest::newRow("Enter after a mark") << units(u"a\r")
-      << "Ctrl+End Return 'b'" << units(u"a\r\nb");
-  QTest::newRow("Shift+Enter is a line break") << QStringLiteral("ab")
-      << "Ctrl+Home Right Shift+Return" << QStringLiteral("a\nb");
-  QTest::newRow("tab is text") << QStringLiteral("ab")
-      << "Ctrl+Home Right Tab" << QStringLiteral("a\tb");
+  QTest::newRow("Enter after a mark")
+      << units(u"a\r") << "Ctrl+End Return 'b'" << units(u"a\r\nb");
+  QTest::newRow("Shift+Enter is a line break")
+      << QStringLiteral("ab") << "Ctrl+Home Right Shift+Return"
+      << QStringLiteral("a\nb");
+  QTest::newRow("tab is text") << QStringLiteral("ab") << "Ctrl+Home Right Tab"
+                               << QStringLiteral("a\tb");
   // X11 binds Ctrl+K to deleting to the end of the line: all of it, not
   // only the chunk the caret is in.
   if (QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine)
           .contains(QKeySequence(Qt::ControlModifier | Qt::Key_K))) {
-    QTest::newRow("Ctrl+K in a long line") << long_a + QStringLiteral("\ny")
-        << "Ctrl+Home Right*3 Ctrl+K" << QStringLiteral("aaa\ny");
-    QTest::newRow("Ctrl+K at a chunk's end") << long_a + QStringLiteral("\ny")
-        << "@16384 Ctrl+K"
+    QTest::newRow("Ctrl+K in a long line")
+        << long_a + QStringLiteral("\ny") << "Ctrl+Home Right*3 Ctrl+K"
+        << QStringLiteral("aaa\ny");
+    QTest::newRow("Ctrl+K at a chunk's end")
+        << long_a + QStringLiteral("\ny") << "@16384 Ctrl+K"
         << long_a.left(TextBox::kChunkUnits) + QStringLiteral("\ny");
-    QTest::newRow("Ctrl+K at a line's end") << QStringLiteral("ab\ncd")
-        << "Ctrl+Home End Ctrl+K" << QStringLiteral("ab\ncd");
+    QTest::newRow("Ctrl+K at a line's end")
+        << QStringLiteral("ab\ncd") << "Ctrl+Home End Ctrl+K"
+        << QStringLiteral("ab\ncd");
   }
 }
 
@@ -293,12 +306,12 @@ void TextBoxEditingTest::input_method_keeps_every_unit_data() {
   QTest::addColumn<int>("replace_from");  // relative to the caret
   QTest::addColumn<int>("replace_length");
   QTest::addColumn<QString>("want");
-  QTest::newRow("plain commit") << u"ab"_s << 1 << 0 << QString() << u"中"_s
-                                << 0 << 0 << u"a中b"_s;
-  QTest::newRow("still composing") << u"ab"_s << 1 << 0 << u"zh"_s
-                                   << QString() << 0 << 0 << u"ab"_s;
-  QTest::newRow("CR committed") << u"ab"_s << 1 << 0 << QString() << units(u"\r")
-                                << 0 << 0 << units(u"a\rb");
+  QTest::newRow("plain commit")
+      << u"ab"_s << 1 << 0 << QString() << u"中"_s << 0 << 0 << u"a中b"_s;
+  QTest::newRow("still composing")
+      << u"ab"_s << 1 << 0 << u"zh"_s << QString() << 0 << 0 << u"ab"_s;
+  QTest::newRow("CR committed") << u"ab"_s << 1 << 0 << QString()
+                                << units(u"\r") << 0 << 0 << units(u"a\rb");
   // The widget's own insertion made a line break of the CR.
   QTest::newRow("CR committed while composing more")
       << u"ab"_s << 1 << 0 << u"k"_s << units(u"x\ry") << 0 << 0
@@ -347,13 +360,13 @@ void TextBoxEditingTest::paste_keeps_every_unit_data() {
   QTest::addColumn<QString>("start");
   QTest::addColumn<QString>("pasted");
   QTest::newRow("AT command") << QString() << units(u"AT\r\n");
-  QTest::newRow("every break") << QStringLiteral("[]")
+  QTest::newRow("every break")
+      << QStringLiteral("[]")
       << units(u"a\rb\r\nc\u2029d\uFDD0e\uFDD1f\u2028\0");
   QTest::newRow("long line with marks")
-      << QStringLiteral("<>")
-      << repeated(units(u"0041\r000D"), 9000);
-  QTest::newRow("lone surrogates") << QStringLiteral("ab")
-      << units(u"\xD800x\xDC00");
+      << QStringLiteral("<>") << repeated(units(u"0041\r000D"), 9000);
+  QTest::newRow("lone surrogates")
+      << QStringLiteral("ab") << units(u"\xD800x\xDC00");
 }
 
 void TextBoxEditingTest::paste_keeps_every_unit() {
@@ -395,9 +408,9 @@ void TextBoxEditingTest::drop_keeps_every_unit_data() {
   QTest::newRow("middle of a tall line") << tall << QPoint(200, 100) << false;
   QTest::newRow("scrolled tall line") << tall << QPoint(200, 100) << true;
   QTest::newRow("right of an empty first line")
-      << units(u"\ne\u0301\t\u200B\u2029") << QPoint(300, 10)
-                              << false;
-  QTest::newRow("below the text") << units(u"ab\ncd") << QPoint(30, 150) << false;
+      << units(u"\ne\u0301\t\u200B\u2029") << QPoint(300, 10) << false;
+  QTest::newRow("below the text")
+      << units(u"ab\ncd") << QPoint(30, 150) << false;
 }
 
 void TextBoxEditingTest::drop_keeps_every_unit() {
@@ -406,7 +419,8 @@ void TextBoxEditingTest::drop_keeps_every_unit() {
   QFETCH(bool, scrolled);
   box_->set_content(start);
   if (scrolled) {
-    box_->verticalScrollBar()->setValue(box_->verticalScrollBar()->maximum() / 2);
+    box_->verticalScrollBar()->setValue(box_->verticalScrollBar()->maximum() /
+                                        2);
     QApplication::processEvents();
   }
   QMimeData mime;
@@ -440,18 +454,17 @@ void TextBoxEditingTest::word_keys_take_marks_for_punctuation_data() {
   const QString line = units(u"alpha\rbeta gamma\u00A0delta\u200Bzeta");
   QTest::newRow("Ctrl+Right along") << line << "Ctrl+Home Ctrl+Right*7";
   QTest::newRow("Ctrl+Left along") << line << "Ctrl+End Ctrl+Left*7";
-  QTest::newRow("select words forward") << line
-      << "Ctrl+Home Right*3 Ctrl+Shift+Right*3";
+  QTest::newRow("select words forward")
+      << line << "Ctrl+Home Right*3 Ctrl+Shift+Right*3";
   QTest::newRow("select words back") << line << "Ctrl+End Ctrl+Shift+Left*4";
-  QTest::newRow("Ctrl+Backspace along") << line
-      << "Ctrl+End Ctrl+Backspace*7";
+  QTest::newRow("Ctrl+Backspace along") << line << "Ctrl+End Ctrl+Backspace*7";
   QTest::newRow("Ctrl+Delete along") << line << "Ctrl+Home Ctrl+Delete*7";
   QTest::newRow("runs of marks and blanks")
       << units(u"ab\r\r cd \0\0ef\r") << "Ctrl+Home Ctrl+Right*6 Ctrl+Left*6";
   QTest::newRow("Ctrl+Backspace over a run")
       << units(u"ab \r\r\rcd") << "Ctrl+End Left*2 Ctrl+Backspace*3";
-  QTest::newRow("words over lines") << units(u"a\rb\nc\rd")
-      << "Ctrl+Home Ctrl+Right*5 Ctrl+Shift+Left*3";
+  QTest::newRow("words over lines")
+      << units(u"a\rb\nc\rd") << "Ctrl+Home Ctrl+Right*5 Ctrl+Shift+Left*3";
 }
 
 void TextBoxEditingTest::word_keys_take_marks_for_punctuation() {
@@ -529,12 +542,14 @@ void TextBoxEditingTest::triple_click_selects_the_line_data() {
   QTest::addColumn<QString>("after");
   const QString digits = repeated(QStringLiteral("00A1"), 10000);
   const QString letters = repeated(QStringLiteral("ab\u00E9 "), 10000);
-  QTest::newRow("long hex line") << true << "first\n" << digits + u'\n'
-                                 << "last";
-  QTest::newRow("long hex line at the end") << true << "first\n" << digits
-                                            << "";
+  QTest::newRow("long hex line") << true << "first\n"
+                                 << digits + u'\n' << "last";
+  QTest::newRow("long hex line at the end") << true << "first\n"
+                                            << digits << "";
   QTest::newRow("long text line") << false << "" << letters + u'\n' << "z";
-  QTest::newRow("short line") << false << "first\n" << "second\n" << "third";
+  QTest::newRow("short line") << false << "first\n"
+                              << "second\n"
+                              << "third";
 }
 
 void TextBoxEditingTest::triple_click_selects_the_line() {
@@ -608,8 +623,8 @@ void TextBoxEditingTest::held_clicks_keep_their_selection() {
   QWidget* viewport = box_->viewport();
   const QPoint at = point_in_unit(*box_, unit);
   // A pixel's move on the spot, else onto the unit dragged to.
-  const QPoint to = dragged_to == unit ? at + QPoint(1, 0)
-                                       : point_in_unit(*box_, dragged_to);
+  const QPoint to =
+      dragged_to == unit ? at + QPoint(1, 0) : point_in_unit(*box_, dragged_to);
   const auto send = [viewport](QEvent::Type type, QPoint where,
                                Qt::MouseButtons held) {
     QMouseEvent event(type, where, viewport->mapToGlobal(where),
@@ -642,10 +657,13 @@ void TextBoxEditingTest::replacement_and_clear_undo_in_one_step() {
   text->set_content(units(u"first\r"));
   type_text(text, QStringLiteral("!"));
   text->set_content(units(u"second\0"));
-  QVERIFY(tavrolin::testing::click(app, QStringLiteral("Clear Text")).has_value());
+  QVERIFY(
+      tavrolin::testing::click(app, QStringLiteral("Clear Text")).has_value());
   QCOMPARE(text->content(), QString());
 
-  const auto key = [&](const char* keys) { press_keys(text, QString::fromLatin1(keys)); };
+  const auto key = [&](const char* keys) {
+    press_keys(text, QString::fromLatin1(keys));
+  };
   key("Ctrl+Z");
   QCOMPARE(text->content(), units(u"second\0"));
   key("Ctrl+Z");
@@ -674,8 +692,8 @@ void check_rows_are_whole(TextBox* box) {
   int columns = -1;
   const QTextDocument* doc = box->document();
   QVERIFY(doc->blockCount() > 1);
-  for (QTextBlock block = doc->begin(); block.isValid() && block.blockNumber() < 3;
-       block = block.next()) {
+  for (QTextBlock block = doc->begin();
+       block.isValid() && block.blockNumber() < 3; block = block.next()) {
     QTextLayout* layout = block.layout();
     if (layout->lineCount() == 0) {
       // Not in view yet: lay it out the way the box would.
@@ -923,14 +941,17 @@ void TextBoxEditingTest::random_editing_matches_model() {
     QGuiApplication::clipboard()->clear();
 
     const QList<QString> pieces = {
-        QStringLiteral("a"), QStringLiteral("Z9"), units(u"\r"),
-        units(u"\r\n"), QStringLiteral("\n"), units(u"\0"),
-        units(u"\u2029"), units(u"\u2028"), units(u"\uFDD0"),
-        units(u"\u240D"), units(u"\u00B6"), units(u"\uFFFD"),
-        units(u"\uFFFC"), units(u"\U0001F600"), units(u"\xD83D"),
-        units(u"\u00A0"), units(u"\u200B"), units(u"\u202E"),
-        units(u"e\u0301"), units(u"\u4E2D"), QStringLiteral("\t"),
-        QStringLiteral("00480069")};
+        QStringLiteral("a"),  QStringLiteral("Z9"),
+        units(u"\r"),         units(u"\r\n"),
+        QStringLiteral("\n"), units(u"\0"),
+        units(u"\u2029"),     units(u"\u2028"),
+        units(u"\uFDD0"),     units(u"\u240D"),
+        units(u"\u00B6"),     units(u"\uFFFD"),
+        units(u"\uFFFC"),     units(u"\U0001F600"),
+        units(u"\xD83D"),     units(u"\u00A0"),
+        units(u"\u200B"),     units(u"\u202E"),
+        units(u"e\u0301"),    units(u"\u4E2D"),
+        QStringLiteral("\t"), QStringLiteral("00480069")};
     const auto random_text = [&](int max_pieces) {
       QString text;
       const int count = static_cast<int>(random.bounded(max_pieces + 1));
@@ -971,8 +992,9 @@ void TextBoxEditingTest::random_editing_matches_model() {
       const auto op = random.bounded(100);
       if (op < 30) {
         static const char* const moves[] = {
-            "Left", "Right", "Up", "Down", "Home", "End", "Ctrl+Left",
-            "Ctrl+Right", "Ctrl+Home", "Ctrl+End", "PgUp", "PgDown"};
+            "Left",      "Right",    "Up",        "Down",
+            "Home",      "End",      "Ctrl+Left", "Ctrl+Right",
+            "Ctrl+Home", "Ctrl+End", "PgUp",      "PgDown"};
         const QString key = QString::fromLatin1(
             moves[random.bounded(static_cast<int>(std::size(moves)))]);
         const bool select = random.bounded(2) == 0;
@@ -984,8 +1006,10 @@ void TextBoxEditingTest::random_editing_matches_model() {
         const QPoint at(random.bounded(viewport->width()),
                         random.bounded(viewport->height()));
         const bool shift = random.bounded(3) == 0;
-        what = QStringLiteral("click %1,%2%3").arg(at.x()).arg(at.y()).arg(
-            shift ? QStringLiteral(" with Shift") : QString());
+        what = QStringLiteral("click %1,%2%3")
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(shift ? QStringLiteral(" with Shift") : QString());
         QTest::mouseClick(box->viewport(), Qt::LeftButton,
                           shift ? Qt::ShiftModifier : Qt::NoModifier, at);
       } else if (op < 50 && random.bounded(3) == 0) {
@@ -1008,7 +1032,8 @@ void TextBoxEditingTest::random_editing_matches_model() {
         QString keyed;
         for (qsizetype i = 0; i < typed.size(); ++i) {
           const char16_t unit = typed[i].unicode();
-          const bool pair = typed[i].isHighSurrogate() && i + 1 < typed.size() &&
+          const bool pair = typed[i].isHighSurrogate() &&
+                            i + 1 < typed.size() &&
                             typed[i + 1].isLowSurrogate();
           if (pair) {
             keyed += typed.mid(i++, 2);
@@ -1027,9 +1052,9 @@ void TextBoxEditingTest::random_editing_matches_model() {
               keyed[typed_so_far].isHighSurrogate() ? 2 : 1;
           type_text(box, keyed.mid(typed_so_far, length));
           typed_so_far += length;
-          model.change_to(
-              QString(before).replace(from, to - from, keyed.left(typed_so_far)),
-              from + typed_so_far);
+          model.change_to(QString(before).replace(from, to - from,
+                                                  keyed.left(typed_so_far)),
+                          from + typed_so_far);
         }
       } else if (op < 54) {
         what = random.bounded(2) ? QStringLiteral("Return")
@@ -1074,7 +1099,9 @@ void TextBoxEditingTest::random_editing_matches_model() {
                 probe.setPosition(before - 1, QTextCursor::KeepAnchor);
                 if (before >= 2 &&
                     box->document()->characterAt(before - 1).isLowSurrogate() &&
-                    box->document()->characterAt(before - 2).isHighSurrogate()) {
+                    box->document()
+                        ->characterAt(before - 2)
+                        .isHighSurrogate()) {
                   probe.setPosition(before - 2, QTextCursor::KeepAnchor);
                 }
               }
@@ -1148,13 +1175,17 @@ void TextBoxEditingTest::random_editing_matches_model() {
         const QString now = box->content();
         const qsizetype back = model.past.lastIndexOf(now);
         if (now != model.content) {
-          QVERIFY2(back >= 0,
-                   qPrintable(QStringLiteral("seed %1 step %2: undo gave %3, "
-                                             "a content never held; was %4")
-                                  .arg(seed)
-                                  .arg(step)
-                                  .arg(QString::fromLatin1(now.toUtf8().toHex(' ').left(300)),
-                                       QString::fromLatin1(model.content.toUtf8().toHex(' ').left(300)))));
+          QVERIFY2(
+              back >= 0,
+              qPrintable(
+                  QStringLiteral("seed %1 step %2: undo gave %3, "
+                                 "a content never held; was %4")
+                      .arg(seed)
+                      .arg(step)
+                      .arg(QString::fromLatin1(
+                               now.toUtf8().toHex(' ').left(300)),
+                           QString::fromLatin1(
+                               model.content.toUtf8().toHex(' ').left(300)))));
           while (model.past.size() > back) model.step_back();
         }
       } else if (op < 92) {
@@ -1164,22 +1195,25 @@ void TextBoxEditingTest::random_editing_matches_model() {
         const QString now = box->content();
         if (now != model.content) {
           const qsizetype ahead = model.future.indexOf(now);
-          QVERIFY2(ahead >= 0, qPrintable(QStringLiteral("seed %1 step %2: redo "
-                                                         "gave a content never held")
-                                              .arg(seed)
-                                              .arg(step)));
+          QVERIFY2(ahead >= 0,
+                   qPrintable(QStringLiteral("seed %1 step %2: redo "
+                                             "gave a content never held")
+                                  .arg(seed)
+                                  .arg(step)));
           const bool one_such = model.future.count(now) == 1;
           for (qsizetype i = 0; i <= ahead; ++i) model.step_forward();
           // The caret goes back to where the edit left it.
           if (one_such && model.caret >= 0) {
-            QVERIFY2(offset_of(*box, box->textCursor().position()) == model.caret,
-                     qPrintable(QStringLiteral("seed %1 step %2: redo put the "
-                                               "caret at %3, the edit left it "
-                                               "at %4")
-                                    .arg(seed)
-                                    .arg(step)
-                                    .arg(offset_of(*box, box->textCursor().position()))
-                                    .arg(model.caret)));
+            QVERIFY2(
+                offset_of(*box, box->textCursor().position()) == model.caret,
+                qPrintable(
+                    QStringLiteral("seed %1 step %2: redo put the "
+                                   "caret at %3, the edit left it "
+                                   "at %4")
+                        .arg(seed)
+                        .arg(step)
+                        .arg(offset_of(*box, box->textCursor().position()))
+                        .arg(model.caret)));
           }
         }
       } else if (op < 97) {
@@ -1214,7 +1248,8 @@ void TextBoxEditingTest::random_editing_matches_model() {
         }
         QTest::qWait(400);
       } else {
-        what = on_text ? QStringLiteral("Clear Text") : QStringLiteral("Clear Hex");
+        what = on_text ? QStringLiteral("Clear Text")
+                       : QStringLiteral("Clear Hex");
         QVERIFY(tavrolin::testing::click(app, what).has_value());
         model.change_to({});
       }
@@ -1241,8 +1276,13 @@ void TextBoxEditingTest::random_editing_matches_model() {
             .arg(got.size())
             .arg(want.size())
             .arg(at)
-            .arg(QString::fromLatin1(got.mid(std::max<qsizetype>(0, at - 4), 12).toUtf8().toHex(' ')),
-                 QString::fromLatin1(want.mid(std::max<qsizetype>(0, at - 4), 12).toUtf8().toHex(' ')));
+            .arg(
+                QString::fromLatin1(got.mid(std::max<qsizetype>(0, at - 4), 12)
+                                        .toUtf8()
+                                        .toHex(' ')),
+                QString::fromLatin1(want.mid(std::max<qsizetype>(0, at - 4), 12)
+                                        .toUtf8()
+                                        .toHex(' ')));
       };
       if (const QString got = app.text_box->content();
           got != text_model.content) {

@@ -54,7 +54,6 @@ std::u16string_view view(const QString& text) {
   return tavrolin::units_of(text);
 }
 
-
 QString hex_of(const QString& text) {
   return units(tavrolin::text_to_utf16be_hex(view(text)));
 }
@@ -192,8 +191,8 @@ void TextBoxTest::shows_marks_for_hidden_units() {
   box_->set_content(text);
   bool has_hidden = false;
   for (const QChar unit : text) {
-    has_hidden |= tavrolin::mark_for(unit.unicode()) != nullptr &&
-                  !unit.isSurrogate();
+    has_hidden |=
+        tavrolin::mark_for(unit.unicode()) != nullptr && !unit.isSurrogate();
   }
   // Outside the marks' own objects the document holds no unit that is
   // shown otherwise, and no lone surrogate.
@@ -423,12 +422,12 @@ void TextBoxTest::long_lines_held_exactly_data() {
   QTest::newRow("pair across a cut") << with_units_at(
       long_line(4 * chunk), {chunk - 1, 2 * chunk - 2}, units(u"\U0001F600"));
   QTest::newRow("marks at cuts") << with_units_at(
-      long_line(4 * chunk),
-      {0, chunk - 1, chunk, 2 * chunk, 4 * chunk - 2}, units(u"\r"));
+      long_line(4 * chunk), {0, chunk - 1, chunk, 2 * chunk, 4 * chunk - 2},
+      units(u"\r"));
   QTest::newRow("CR LF at a cut")
       << with_units_at(long_line(4 * chunk), {chunk - 1}, units(u"\r\n"));
-  QTest::newRow("lone surrogate at a cut")
-      << with_units_at(long_line(3 * chunk), {chunk - 1, chunk}, units(u"\xD800"));
+  QTest::newRow("lone surrogate at a cut") << with_units_at(
+      long_line(3 * chunk), {chunk - 1, chunk}, units(u"\xD800"));
 }
 
 void TextBoxTest::long_lines_held_exactly() {

@@ -67,8 +67,7 @@ void UnitDocumentTest::insert_reads_back_and_cuts_data() {
   QTest::addColumn<QString>("spoken");
   QTest::addColumn<QList<int>>("blocks");
   QTest::newRow("short line") << u"abc"_s << u"abc"_s << QList<int>{3};
-  QTest::newRow("a chunk exactly") << u"abcd"_s << u"abcd"_s
-                                   << QList<int>{4};
+  QTest::newRow("a chunk exactly") << u"abcd"_s << u"abcd"_s << QList<int>{4};
   QTest::newRow("long line, chunk breaks spoken as word joiners")
       << u"abcdefghij"_s << units(u"abcd\u2060efgh\u2060ij")
       << QList<int>{4, 4, 2};
@@ -79,8 +78,10 @@ void UnitDocumentTest::insert_reads_back_and_cuts_data() {
       << units(u"abc\U0001F600def") << units(u"abc\u2060\U0001F600de\u2060f")
       << QList<int>{3, 4, 1};
   QTest::newRow("marks: CR, NUL, U+2029 and a lone surrogate")
-      << units(u"a\r\0\u2029\xD800" u"b") << units(u"a\u240D\u2400\u00B6\u2060\uFFFDb")
-      << QList<int>{4, 2};
+      << units(
+             u"a\r\0\u2029\xD800"
+             u"b")
+      << units(u"a\u240D\u2400\u00B6\u2060\uFFFDb") << QList<int>{4, 2};
   QTest::newRow("a run of one mark")
       << units(u"\r\r\r\r\r") << units(u"\u240D\u240D\u240D\u240D\u2060\u240D")
       << QList<int>{4, 1};
@@ -164,7 +165,8 @@ void UnitDocumentTest::line_at_spans_its_chunks() {
   QFETCH(int, start);
   QFETCH(int, stop);
   const auto document = document_of(u"abcdefghij\nxy"_s);
-  const UnitDocument::Line line = UnitDocument(document.get()).line_at(position);
+  const UnitDocument::Line line =
+      UnitDocument(document.get()).line_at(position);
   QCOMPARE(line.start(), start);
   QCOMPARE(line.stop(), stop);
 }
@@ -244,11 +246,11 @@ void UnitDocumentTest::words_go_on_across_chunk_breaks_data() {
   QTest::addColumn<int>("stop");
   // "aa " + 10 b + " cc" in chunks "aa b" | "bbbb" | "bbbb" | "b cc":
   // breaks at 4, 9 and 14, "cc" from 17.
-  QTest::newRow("forward from a chunk's end inside the word") << 4 << true
-                                                              << 17;
+  QTest::newRow("forward from a chunk's end inside the word")
+      << 4 << true << 17;
   QTest::newRow("forward, not at a chunk's end") << 2 << true << 2;
-  QTest::newRow("back from a chunk's start inside the word") << 10 << false
-                                                             << 3;
+  QTest::newRow("back from a chunk's start inside the word")
+      << 10 << false << 3;
   QTest::newRow("back from the last chunk's start") << 15 << false << 3;
   QTest::newRow("back, not at a chunk's start") << 17 << false << 17;
 }
