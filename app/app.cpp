@@ -173,6 +173,19 @@ QSize initial_window_size(QSize available) {
   return kPreferredSize.boundedTo(available).expandedTo(kMinimumSize);
 }
 
+void App::keyPressEvent(QKeyEvent* event) {
+  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+      (modifiers & Qt::ControlModifier)) {
+    const bool back =
+        event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+    focusNextPrevChild(!back);
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 App::App(QWidget* parent) : QWidget(parent) {
   // Loaded once here rather than while the first mark is laid out.
   (void)symbol_font_family();

@@ -48,6 +48,11 @@ class App : public QWidget {
   // Empties `box`.
   void clear(TextBox* box);
 
+ protected:
+  // Ctrl+Tab and Ctrl+Shift+Tab that a control left (the buttons take
+  // only a plain Tab) move the focus along the window.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void build_ui();
   // Shows what the button labelled `button` did in the status line, for

@@ -615,6 +615,43 @@ class AppTest : public QObject {
     }
   }
 
+  // From every control, Ctrl+Tab and Ctrl+Shift+Tab move the focus to the
+  // next and the previous one in the window's order, wrapping round.
+  void ctrl_tab_walks_every_control() {
+    app_->show();
+    app_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_.get()));
+    QList<QWidget*> order;
+    for (const auto& [box, row] : {std::pair{app_->text_box, u"btn_row1"_s},
+                                   std::pair{app_->hex_box, u"btn_row2"_s}}) {
+      order << box;
+      for (QPushButton* button :
+           app_->findChild<QWidget*>(row)->findChildren<QPushButton*>()) {
+        order << button;
+      }
+    }
+    QCOMPARE(order.size(), 8);
+    const auto name = [](const QWidget* widget) {
+      const auto* button = qobject_cast<const QPushButton*>(widget);
+      return button != nullptr ? button->text() : widget->objectName();
+    };
+    for (qsizetype i = 0; i < order.size(); ++i) {
+      for (const bool back : {false, true}) {
+        order[i]->setFocus();
+        QCOMPARE(QApplication::focusWidget(), order[i]);
+        QTest::keyClick(QApplication::focusWidget(),
+                        back ? Qt::Key_Backtab : Qt::Key_Tab,
+                        back ? Qt::ControlModifier | Qt::ShiftModifier
+                             : Qt::ControlModifier);
+        const qsizetype want =
+            (i + (back ? order.size() - 1 : 1)) % order.size();
+        QVERIFY2(QApplication::focusWidget() == order[want],
+                 qPrintable(u"from "_s + name(order[i]) + u" to "_s +
+                            name(order[want])));
+      }
+    }
+  }
+
   // The status line after each kind of action, pressed on the real
   // buttons: each step of the cascade and why it was taken, the odd count,
   // dropped characters, a 0x prefix, empty boxes, copy and clear. Counts are
