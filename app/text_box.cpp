@@ -153,6 +153,16 @@ void TextBox::set_content(QStringView text, const QString& made_by) {
   if (reserved) setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
+void TextBox::replace_between(int from, int to, QStringView text) {
+  if (isReadOnly()) return;
+  const UnitDocument units = this->units();
+  QTextCursor range(document());
+  range.setPosition(units.clamp(std::min(from, to)));
+  range.setPosition(units.clamp(std::max(from, to)), QTextCursor::KeepAnchor);
+  setTextCursor(range);
+  insert_text(text);
+}
+
 void TextBox::insert_at_cursor(QStringView text) {
   QTextCursor cursor = textCursor();
   cursor.beginEditBlock();

@@ -60,6 +60,11 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   // The document in view, as units.
   [[nodiscard]] UnitDocument units() const override;
 
+  // Replaces the units between document positions `from` and `to`
+  // (clamped) with `text`, as one undoable edit, and puts the caret after
+  // it; nothing in a read-only box.
+  void replace_between(int from, int to, QStringView text);
+
   // Replaces the whole content with `text`, as one undoable step;
   // `made_by` names the action that did, for replacement_stepped.
   void set_content(QStringView text, const QString& made_by = {});

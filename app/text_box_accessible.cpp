@@ -95,12 +95,36 @@ void* TextBoxAccessible::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::TextInterface) {
     return static_cast<QAccessibleTextInterface*>(this);
   }
+  if (type == QAccessible::EditableTextInterface) {
+    return static_cast<QAccessibleEditableTextInterface*>(this);
+  }
   return QAccessibleWidget::interface_cast(type);
 }
 
 QString TextBoxAccessible::text(QAccessible::Text kind) const {
   if (kind == QAccessible::Value) return text(0, characterCount());
   return QAccessibleWidget::text(kind);
+}
+
+void TextBoxAccessible::setText(QAccessible::Text kind, const QString& text) {
+  if (kind != QAccessible::Value) {
+    QAccessibleWidget::setText(kind, text);
+    return;
+  }
+  if (!box()->isReadOnly()) box()->set_content(text);
+}
+
+void TextBoxAccessible::deleteText(int start_offset, int end_offset) {
+  box()->replace_between(start_offset, end_offset, {});
+}
+
+void TextBoxAccessible::insertText(int offset, const QString& text) {
+  box()->replace_between(offset, offset, text);
+}
+
+void TextBoxAccessible::replaceText(int start_offset, int end_offset,
+                                    const QString& text) {
+  box()->replace_between(start_offset, end_offset, text);
 }
 
 QAccessible::State TextBoxAccessible::state() const {

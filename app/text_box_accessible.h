@@ -10,8 +10,13 @@ class TextBox;
 // The box as editable text whose offsets are document positions and whose
 // characters are the box's spoken forms (app/text_box.h): Qt's own
 // interface would hand over the object marks the box draws as U+FFFC.
+//
+// Assistive tools that write (dictation, automation, Windows UI
+// Automation's value pattern) edit it through the box, unit for unit, each
+// edit one undo step.
 class TextBoxAccessible : public QAccessibleWidget,
-                          public QAccessibleTextInterface {
+                          public QAccessibleTextInterface,
+                          public QAccessibleEditableTextInterface {
  public:
   explicit TextBoxAccessible(TextBox* box);
 
@@ -21,6 +26,8 @@ class TextBoxAccessible : public QAccessibleWidget,
 
   [[nodiscard]] void* interface_cast(QAccessible::InterfaceType type) override;
   [[nodiscard]] QString text(QAccessible::Text kind) const override;
+  // The value (the whole text) replaced, as a replacement of the content.
+  void setText(QAccessible::Text kind, const QString& text) override;
   [[nodiscard]] QAccessible::State state() const override;
 
   void selection(int selection_index, int* start_offset,
@@ -33,9 +40,10 @@ class TextBoxAccessible : public QAccessibleWidget,
   [[nodiscard]] int cursorPosition() const override;
   void setCursorPosition(int position) override;
   [[nodiscard]] QString text(int start_offset, int end_offset) const override;
-  [[nodiscard]] QString textBeforeOffset(
-      int offset, QAccessible::TextBoundaryType boundary, int* start_offset,
-      int* end_offset) const override;
+  [[nodiscard]] QString textBeforeOffset(int offset,
+                                         QAccessible::TextBoundaryType boundary,
+                                         int* start_offset,
+                                         int* end_offset) const override;
   [[nodiscard]] QString textAfterOffset(int offset,
                                         QAccessible::TextBoundaryType boundary,
                                         int* start_offset,
@@ -50,6 +58,11 @@ class TextBoxAccessible : public QAccessibleWidget,
   void scrollToSubstring(int start_index, int end_index) override;
   [[nodiscard]] QString attributes(int offset, int* start_offset,
                                    int* end_offset) const override;
+
+  void deleteText(int start_offset, int end_offset) override;
+  void insertText(int offset, const QString& text) override;
+  void replaceText(int start_offset, int end_offset,
+                   const QString& text) override;
 
  private:
   [[nodiscard]] TextBox* box() const;

@@ -86,6 +86,7 @@ class TextBoxTest : public QObject {
   void clear_empties_and_box_fills_again();
   void replacing_content_replaces_not_appends();
   void widget_editing_slots_go_through_the_box();
+  void assistive_tools_edit_through_the_box();
   void typed_units_are_marked_data();
   void typed_units_are_marked();
   void content_does_not_borrow_the_callers_units();
@@ -314,6 +315,34 @@ void TextBoxTest::widget_editing_slots_go_through_the_box() {
   box_->appendPlainText(units(u"c\r"));
   QCOMPARE(box_->content(), units(u"b\r\0\r\u2029\nc\r"));
   QVERIFY(box_->can_undo());
+}
+
+// Tools that write through the accessible interface put units in exactly,
+// each edit one undo step.
+void TextBoxTest::assistive_tools_edit_through_the_box() {
+  box_->set_content(u"abc"_s);
+  QAccessibleInterface* accessible =
+      QAccessible::queryAccessibleInterface(box_.get());
+  QVERIFY(accessible != nullptr);
+  QAccessibleEditableTextInterface* editable =
+      accessible->editableTextInterface();
+  QVERIFY(editable != nullptr);
+  editable->insertText(1, units(u"\r\u2029"));
+  QCOMPARE(box_->content(), units(u"a\r\u2029bc"));
+  QCOMPARE(box_->textCursor().position(), 3);
+  editable->replaceText(3, 4, u"\uFEFF"_s);
+  QCOMPARE(box_->content(), units(u"a\r\u2029\uFEFFc"));
+  editable->deleteText(0, 2);
+  QCOMPARE(box_->content(), units(u"\u2029\uFEFFc"));
+  box_->undo_edit();
+  QCOMPARE(box_->content(), units(u"a\r\u2029\uFEFFc"));
+  accessible->setText(QAccessible::Value, units(u"x\0y"));
+  QCOMPARE(box_->content(), units(u"x\0y"));
+  box_->undo_edit();
+  QCOMPARE(box_->content(), units(u"a\r\u2029\uFEFFc"));
+  box_->setReadOnly(true);
+  editable->deleteText(0, 5);
+  QCOMPARE(box_->content(), units(u"a\r\u2029\uFEFFc"));
 }
 
 void TextBoxTest::typed_units_are_marked_data() {
