@@ -1,9 +1,12 @@
 #include "app/text_box_accessible.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "app/text_box.h"
@@ -203,8 +206,7 @@ void TextBoxAccessible::span_at(int offset,
     *end = std::min(offset + 1, count);
     return;
   }
-  if (boundary == QAccessible::LineBoundary ||
-      boundary == QAccessible::ParagraphBoundary) {
+  if (boundary == QAccessible::ParagraphBoundary) {
     // A line of the content, with its break: a block, or the chunks that
     // make one line.
     const UnitDocument::Line line = box()->units().line_at(offset);
@@ -212,18 +214,69 @@ void TextBoxAccessible::span_at(int offset,
     *end = std::min(line.stop() + 1, count);
     return;
   }
-  // Words and sentences, by Unicode's rules over the spoken text.
-  const QString spoken = text(0, count);
+  if (boundary == QAccessible::LineBoundary) {
+    // The row as the layout draws it, as a reader means a line: a long
+    // line is read row by row, not handed over whole.
+    row_at(offset, start, end);
+    return;
+  }
+  // Words and sentences, by Unicode's rules over the spoken text of a
+  // window around the offset within its line: a query never reads the
+  // whole text. A word longer than the window is told in parts.
+  constexpr int kWindow = 4096;
+  const QTextDocument* doc = box()->document();
+  QTextBlock first = doc->findBlock(offset);
+  while (first.position() > offset - kWindow &&
+         UnitDocument::follows_chunk_break(first)) {
+    first = first.previous();
+  }
+  QTextBlock last = doc->findBlock(offset);
+  while (last.position() + last.length() <= offset + kWindow &&
+         UnitDocument::follows_chunk_break(last.next())) {
+    last = last.next();
+  }
+  const int from = std::max(first.position(), offset - kWindow);
+  const int to =
+      std::min({last.position() + last.length(), offset + kWindow, count});
+  const QString spoken = text(from, to);
   QTextBoundaryFinder finder(boundary == QAccessible::WordBoundary
                                  ? QTextBoundaryFinder::Word
                                  : QTextBoundaryFinder::Sentence,
                              spoken);
-  finder.setPosition(offset);
-  if (!finder.isAtBoundary() || offset == count) finder.toPreviousBoundary();
-  *start = std::max(0, static_cast<int>(finder.position()));
-  finder.setPosition(*start);
-  *end = static_cast<int>(finder.toNextBoundary());
-  if (*end < 0) *end = count;
+  const int local = offset - from;
+  finder.setPosition(local);
+  if (!finder.isAtBoundary() || local == spoken.size()) {
+    finder.toPreviousBoundary();
+  }
+  const int local_start = std::max(0, static_cast<int>(finder.position()));
+  finder.setPosition(local_start);
+  const qsizetype local_end = finder.toNextBoundary();
+  *start = from + local_start;
+  *end = local_end < 0 ? to : from + static_cast<int>(local_end);
+}
+
+void TextBoxAccessible::row_at(int offset, int* start, int* end) const {
+  const QTextDocument* doc = box()->document();
+  const int count = characterCount();
+  const QTextBlock block = doc->findBlock(std::clamp(offset, 0, count));
+  // Lays out the block if it is not yet: only the blocks in view are.
+  doc->documentLayout()->blockBoundingRect(block);
+  const QTextLayout* layout = block.layout();
+  const QTextLine row =
+      layout != nullptr ? layout->lineForTextPosition(offset - block.position())
+                        : QTextLine();
+  if (!row.isValid()) {
+    *start = block.position();
+    *end = std::min(block.position() + block.length(), count);
+    return;
+  }
+  *start = block.position() + row.textStart();
+  *end = *start + row.textLength();
+  // The block's last row ends with its break (a line break, or a chunk
+  // break told as a word joiner), so that rows follow one another.
+  if (row.lineNumber() == layout->lineCount() - 1) {
+    *end = std::min(block.position() + block.length(), count);
+  }
 }
 
 QString TextBoxAccessible::textAtOffset(int offset,

@@ -69,6 +69,8 @@ class TextBoxAccessible : public QAccessibleWidget,
   // The span of the `boundary` unit that holds `offset`.
   void span_at(int offset, QAccessible::TextBoundaryType boundary, int* start,
                int* end) const;
+  // The span of the row the layout draws `offset` in.
+  void row_at(int offset, int* start, int* end) const;
 };
 
 }  // namespace tavrolin

@@ -14,6 +14,7 @@
 //   window_bench --editing <hex digits>
 #include <sys/resource.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
@@ -423,6 +424,52 @@ int run_editing(long long digits) {
   return 0;
 }
 
+// What a screen reader asks of a box over its text interface: the line,
+// word and sentence at the start, middle and end of a box of 16 M hex
+// digits and of one of 4 M decoded characters, each the least of 3 asks,
+// in UI-thread milliseconds.
+int run_screen_reader() {
+  tavrolin::App app;
+  app.show();
+  if (!QTest::qWaitForWindowExposed(&app)) return 2;
+  const QString text = sample_text(4'000'000);
+  app.text_box->set_content(text);
+  app.hex_box->set_content(
+      to_qstring(tavrolin::text_to_utf16be_hex(view(text))));
+  settle(app.text_box);
+  settle(app.hex_box);
+  for (const auto& [box, name] :
+       {std::pair{app.hex_box, "hex"}, std::pair{app.text_box, "text"}}) {
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(box);
+    QAccessibleTextInterface* reader =
+        accessible != nullptr ? accessible->textInterface() : nullptr;
+    if (reader == nullptr) return 2;
+    const int count = reader->characterCount();
+    for (const auto& [boundary, kind] :
+         {std::pair{QAccessible::LineBoundary, "line"},
+          std::pair{QAccessible::WordBoundary, "word"},
+          std::pair{QAccessible::SentenceBoundary, "sentence"}}) {
+      for (const auto& [where, at] :
+           {std::pair{"start", 0}, std::pair{"middle", count / 2},
+            std::pair{"end", count - 1}}) {
+        double least = 1e9;
+        qsizetype size = 0;
+        for (int round = 0; round < 3; ++round) {
+          int start = 0;
+          int end = 0;
+          const double begin = thread_seconds();
+          size = reader->textAtOffset(at, boundary, &start, &end).size();
+          least = std::min(least, thread_seconds() - begin);
+        }
+        std::printf("reader_%s_%s_%s %.6f %lld\n", name, kind, where, least,
+                    static_cast<long long>(size));
+      }
+    }
+  }
+  return 0;
+}
+
 // Runs the editing child for `digits` and prints its figures.
 void print_editing(const char* self, long long digits) {
   const std::string command =
@@ -474,6 +521,13 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     return run_editing(std::atoll(argv[2]));
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--screen-reader") == 0) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    return run_screen_reader();
   }
   if (argc == 2 && std::strcmp(argv[1], "--editing-only") == 0) {
     for (const long long digits : {4'000'000LL, 16'000'000LL}) {

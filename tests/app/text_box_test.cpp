@@ -87,6 +87,7 @@ class TextBoxTest : public QObject {
   void replacing_content_replaces_not_appends();
   void widget_editing_slots_go_through_the_box();
   void assistive_tools_edit_through_the_box();
+  void screen_readers_read_a_long_line_row_by_row();
   void typed_units_are_marked_data();
   void typed_units_are_marked();
   void content_does_not_borrow_the_callers_units();
@@ -315,6 +316,43 @@ void TextBoxTest::widget_editing_slots_go_through_the_box() {
   box_->appendPlainText(units(u"c\r"));
   QCOMPARE(box_->content(), units(u"b\r\0\r\u2029\nc\r"));
   QVERIFY(box_->can_undo());
+}
+
+// A reader's line is the row the layout draws, so a long line is told a
+// row at a time; the rows follow one another over the chunk breaks to the
+// line's end, and a word is found without reading the whole text.
+void TextBoxTest::screen_readers_read_a_long_line_row_by_row() {
+  const QString line = u"ab\u00E9 "_s.repeated(10000);
+  box_->set_content(line + u"\nz"_s);
+  QAccessibleTextInterface* reader =
+      QAccessible::queryAccessibleInterface(box_.get())->textInterface();
+  QVERIFY(reader != nullptr);
+  QString told;
+  int start = 0;
+  int end = 0;
+  told += reader->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+  QCOMPARE(start, 0);
+  QVERIFY(end > 10 && end < 200);
+  int rows = 1;
+  while (!told.endsWith(u'\n')) {
+    const QString row = reader->textAfterOffset(
+        end - 1, QAccessible::LineBoundary, &start, &end);
+    QVERIFY(!row.isEmpty());
+    told += row;
+    ++rows;
+  }
+  QCOMPARE(told, box_->spoken_between(0, end));
+  // Two chunk breaks and the line feed.
+  QCOMPARE(told.size(), line.size() + 3);
+  QVERIFY(rows > 100);
+  const int middle = TextBox::kChunkUnits + 2;
+  QCOMPARE(
+      reader->textAtOffset(middle, QAccessible::WordBoundary, &start, &end),
+      u"ab\u00E9"_s);
+  QCOMPARE(
+      reader->textAtOffset(middle, QAccessible::ParagraphBoundary, &start, &end)
+          .size(),
+      line.size() + 3);
 }
 
 // Tools that write through the accessible interface put units in exactly,
