@@ -11,15 +11,18 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSizePolicy>
 #include <QString>
 #include <QStringView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstddef>
 #include <exception>
@@ -169,8 +172,45 @@ void add_convert_shortcut(TextBox* box, App* app, Action action) {
 
 }  // namespace
 
-QSize initial_window_size(QSize available) {
-  return kPreferredSize.boundedTo(available).expandedTo(kMinimumSize);
+WindowSizes window_sizes(QSize available) {
+  const QSize minimum = kMinimumSize.boundedTo(available);
+  return {kPreferredSize.boundedTo(available).expandedTo(minimum), minimum};
+}
+
+void App::fit_to(QSize available) {
+  const WindowSizes sizes = window_sizes(available);
+  setMinimumSize(sizes.minimum);
+  resize(sizes.size);
+}
+
+void App::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QTimer::singleShot(0, this, &App::fit_frame_to_screen);
+}
+
+void App::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // A window manager frames the window some time after it is shown, which
+  // moves it.
+  fit_frame_to_screen();
+}
+
+void App::fit_frame_to_screen() {
+  const QScreen* shown_on = screen();
+  if (fitted_frame_ || shown_on == nullptr || isMaximized() || isFullScreen()) {
+    return;
+  }
+  const QSize decoration = frameGeometry().size() - size();
+  if (decoration.isEmpty()) return;  // not framed yet, or never
+  fitted_frame_ = true;
+  const QRect free = shown_on->availableGeometry();
+  const QSize room = free.size() - decoration;
+  if (size().width() <= room.width() && size().height() <= room.height()) {
+    return;
+  }
+  setMinimumSize(minimumSize().boundedTo(room));
+  resize(size().boundedTo(room));
+  move(free.topLeft());
 }
 
 void App::keyPressEvent(QKeyEvent* event) {
@@ -190,11 +230,9 @@ App::App(QWidget* parent) : QWidget(parent) {
   // Loaded once here rather than while the first mark is laid out.
   (void)symbol_font_family();
   setWindowTitle(QStringLiteral("Tavrolin (Offline)"));
-  setMinimumSize(kMinimumSize);
-  const QScreen* shown_on = screen();
-  resize(shown_on != nullptr ? initial_window_size(shown_on->availableSize())
-                             : kPreferredSize);
   build_ui();
+  const QScreen* shown_on = screen();
+  fit_to(shown_on != nullptr ? shown_on->availableSize() : kPreferredSize);
 }
 
 void App::build_ui() {

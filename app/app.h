@@ -12,10 +12,15 @@
 
 namespace tavrolin {
 
-// The window's first size on a screen whose free area (without panels) is
-// `available`, in device-independent pixels: 880 x 560 where that fits,
-// else the free area, but never below the minimum of 800 x 520.
-[[nodiscard]] QSize initial_window_size(QSize available);
+// The window's first size and its minimum on a screen whose free area
+// (without panels) is `available`, in device-independent pixels: 880 x 560
+// where that fits, else the free area; the minimum 800 x 520, or the free
+// area where that is smaller, so that a small screen shows every control.
+struct WindowSizes {
+  QSize size;
+  QSize minimum;
+};
+[[nodiscard]] WindowSizes window_sizes(QSize available);
 
 // The program's window. Its slots read the boxes, hand the content to the
 // conversion core and write the result back or report a failure in a modal
@@ -48,13 +53,23 @@ class App : public QWidget {
   // Empties `box`.
   void clear(TextBox* box);
 
+  // Sizes the window for a screen whose free area is `available`.
+  void fit_to(QSize available);
+
  protected:
   // Ctrl+Tab and Ctrl+Shift+Tab that a control left (the buttons take
   // only a plain Tab) move the focus along the window.
   void keyPressEvent(QKeyEvent* event) override;
+  // Once framed by the window manager: the frame too fits the free area.
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void build_ui();
+  // Shrinks the window, frame and all, into its screen's free area, once
+  // it has a frame.
+  void fit_frame_to_screen();
+  bool fitted_frame_ = false;
   // Shows what the button labelled `button` did in the status line, for
   // the eye and for screen readers.
   void report(const status::Action& action, const QString& button);

@@ -93,28 +93,62 @@ class AppTest : public QObject {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
-  void initial_window_size_data() {
+  // The window and its minimum fit the free area of every screen, and
+  // every control stays in view: the boxes give up height first.
+  void window_fits_the_screen_data() {
     QTest::addColumn<QSize>("available");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("large screen") << QSize(1920, 1040) << QSize(880, 560);
-    QTest::newRow("exactly the window") << QSize(880, 560) << QSize(880, 560);
-    QTest::newRow("too narrow") << QSize(840, 700) << QSize(840, 560);
+    QTest::addColumn<QSize>("minimum");
+    QTest::newRow("large screen")
+        << QSize(1920, 1040) << QSize(880, 560) << QSize(800, 520);
+    QTest::newRow("exactly the window")
+        << QSize(880, 560) << QSize(880, 560) << QSize(800, 520);
+    QTest::newRow("too narrow")
+        << QSize(840, 700) << QSize(840, 560) << QSize(800, 520);
+    QTest::newRow("1366x768 at 125 %")
+        << QSize(1093, 614) << QSize(880, 560) << QSize(800, 520);
     QTest::newRow("1920x1080 at 200 %, less a panel")
-        << QSize(960, 513) << QSize(880, 520);
-    QTest::newRow("below the minimum") << QSize(640, 480) << QSize(800, 520);
+        << QSize(960, 513) << QSize(880, 513) << QSize(800, 513);
+    QTest::newRow("1280x720 at 150 %")
+        << QSize(853, 480) << QSize(853, 480) << QSize(800, 480);
+    QTest::newRow("800x480")
+        << QSize(800, 480) << QSize(800, 480) << QSize(800, 480);
   }
 
-  void initial_window_size() {
+  void window_fits_the_screen() {
     QFETCH(QSize, available);
     QFETCH(QSize, size);
-    QCOMPARE(tavrolin::initial_window_size(available), size);
+    QFETCH(QSize, minimum);
+    const tavrolin::WindowSizes sizes = tavrolin::window_sizes(available);
+    QCOMPARE(sizes.size, size);
+    QCOMPARE(sizes.minimum, minimum);
+
+    app_->fit_to(available);
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    app_->resize(minimum);
+    QApplication::processEvents();
+    QCOMPARE(app_->size(), minimum);
+    const QRect window = app_->rect();
+    QList<QWidget*> controls{app_->status_line};
+    for (QPushButton* button : app_->findChildren<QPushButton*>()) {
+      controls << button;
+    }
+    for (const QWidget* control : controls) {
+      const QRect at(control->mapTo(app_.get(), QPoint(0, 0)), control->size());
+      QVERIFY2(window.contains(at), qPrintable(control->objectName()));
+      QVERIFY(control->height() >= control->sizeHint().height());
+    }
+    for (const TextBox* box : {app_->text_box, app_->hex_box}) {
+      QVERIFY(box->height() >= 3 * box->fontMetrics().lineSpacing());
+    }
   }
 
   void window_geometry() {
     QCOMPARE(app_->windowTitle(), QStringLiteral("Tavrolin (Offline)"));
     // The offscreen screen is 800 x 600, narrower than the window would be.
     QCOMPARE(app_->size(),
-             tavrolin::initial_window_size(app_->screen()->availableSize()));
+             tavrolin::window_sizes(app_->screen()->availableSize()).size);
     QCOMPARE(app_->minimumSize(), QSize(800, 520));
     app_->resize(300, 200);
     QCOMPARE(app_->size(), QSize(800, 520));
