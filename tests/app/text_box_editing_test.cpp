@@ -70,6 +70,12 @@ QString repeated(const QString& piece, int times) {
   return piece.repeated(times);
 }
 
+// "aa ", a word of b that runs over the first chunk break, and " cc".
+QString word_over_a_chunk_break() {
+  return QStringLiteral("aa ") + QString(TextBox::kChunkUnits + 3616, u'b') +
+         QStringLiteral(" cc");
+}
+
 // Content offset of document position `position`: what the box reads
 // before it.
 qsizetype offset_of(const TextBox& box, int position) {
@@ -209,9 +215,7 @@ void TextBoxEditingTest::keys_keep_every_unit_data() {
   QTest::newRow("Ctrl+Right over a chunk break")
       << long_a << "@16384 Ctrl+Right 'x'" << long_a + u'x';
   // A word goes on across the chunk breaks of a long line.
-  const QString long_word = QStringLiteral("aa ") +
-                            QString(TextBox::kChunkUnits + 3616, u'b') +
-                            QStringLiteral(" cc");
+  const QString long_word = word_over_a_chunk_break();
   QTest::newRow("Ctrl+Backspace takes a word over a chunk break")
       << long_word << "Ctrl+End Ctrl+Left Left Ctrl+Backspace"
       << QStringLiteral("aa  cc");
@@ -505,9 +509,7 @@ void TextBoxEditingTest::double_click_takes_marks_for_punctuation_data() {
   QTest::newRow("word after a run") << runs << 5 << 5 << 7;
   QTest::newRow("mark after a blank") << runs << 8 << 8 << 9;
   // Past the chunk break of a long word: the whole word, break and all.
-  const QString long_word = QStringLiteral("aa ") +
-                            QString(TextBox::kChunkUnits + 3616, u'b') +
-                            QStringLiteral(" cc");
+  const QString long_word = word_over_a_chunk_break();
   QTest::newRow("a word over a chunk break, past it")
       << long_word << TextBox::kChunkUnits + 5 << 3
       << TextBox::kChunkUnits + 3620;
