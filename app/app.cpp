@@ -214,12 +214,8 @@ void App::fit_frame_to_screen() {
 }
 
 void App::keyPressEvent(QKeyEvent* event) {
-  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-  if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
-      (modifiers & Qt::ControlModifier)) {
-    const bool back =
-        event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
-    focusNextPrevChild(!back);
+  if (const std::optional<bool> back = focus_step_back(event)) {
+    focusNextPrevChild(!*back);
     event->accept();
     return;
   }

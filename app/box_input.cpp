@@ -21,14 +21,9 @@ using KeyRule = bool (*)(KeyHost& box, QKeyEvent* event);
 
 // Tab is text in a box; Ctrl+Tab and Ctrl+Shift+Tab take the focus on.
 bool focus_keys(KeyHost& box, QKeyEvent* event) {
-  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-  if ((event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) ||
-      !(modifiers & Qt::ControlModifier)) {
-    return false;
-  }
-  box.move_focus(event->key() == Qt::Key_Backtab ||
-                 (modifiers & Qt::ShiftModifier));
-  return true;
+  const std::optional<bool> back = focus_step_back(event);
+  if (back) box.move_focus(*back);
+  return back.has_value();
 }
 
 // Undo and redo step over replacements of the content too.
@@ -101,11 +96,17 @@ bool copy_nothing(KeyHost& box, QKeyEvent* event) {
     return false;
   }
   const QTextCursor selection = box.caret();
-  return selection.hasSelection() &&
-         box.units()
-             .read(selection.selectionStart(), selection.selectionEnd(),
-                   UnitDocument::Reading::content)
-             .isEmpty();
+  if (!selection.hasSelection()) return false;
+  // Each chunk break is a position between two blocks: a selection with
+  // more positions than block boundaries holds content, and only a short
+  // one is read to tell.
+  const int start = selection.selectionStart();
+  const int end = selection.selectionEnd();
+  const QTextDocument* doc = selection.document();
+  const int boundaries =
+      doc->findBlock(end).blockNumber() - doc->findBlock(start).blockNumber();
+  return end - start <= boundaries &&
+         box.units().read(start, end, UnitDocument::Reading::content).isEmpty();
 }
 
 // The widget deletes to the end of the block; the user means the line,
@@ -262,6 +263,15 @@ constexpr KeyRule kKeyRules[] = {
 };
 
 }  // namespace
+
+std::optional<bool> focus_step_back(const QKeyEvent* event) {
+  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if ((event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) ||
+      !(modifiers & Qt::ControlModifier)) {
+    return std::nullopt;
+  }
+  return event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+}
 
 void press_key(KeyHost& box, QKeyEvent* event) {
   for (const KeyRule rule : kKeyRules) {

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QStringView>
 #include <QTextCursor>
+#include <optional>
 
 #include "app/unit_document.h"
 
@@ -47,6 +48,10 @@ class KeyHost {
  protected:
   ~KeyHost() = default;
 };
+
+// Whether `event` is Ctrl+Tab (false) or Ctrl+Shift+Tab (true), which take
+// the focus along the window from any control; nothing for other keys.
+[[nodiscard]] std::optional<bool> focus_step_back(const QKeyEvent* event);
 
 // Handles a key press in a box: each rule in turn handles the key or passes
 // it on, the last one to the widget.

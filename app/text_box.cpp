@@ -327,10 +327,7 @@ void TextBox::clear() { set_content({}); }
 
 void TextBox::setPlainText(const QString& text) { set_content(text); }
 
-void TextBox::insertPlainText(const QString& text) {
-  insert_at_cursor(text);
-  ensureCursorVisible();
-}
+void TextBox::insertPlainText(const QString& text) { insert_text(text); }
 
 void TextBox::appendPlainText(const QString& text) {
   // A line of its own at the end, as the widget appends a paragraph; the
