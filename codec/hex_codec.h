@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -77,5 +78,92 @@ struct DecodedText {
 
 // decode_hex(hex).text.
 [[nodiscard]] std::u16string decode_hex_auto(std::u16string_view hex);
+
+// Why bytes are not well-formed in the encoding they were read as.
+enum class Malformation {
+  // UTF-16: the byte count is odd.
+  odd_byte_count,
+  // UTF-16: a high surrogate not followed by a low one (or last).
+  unpaired_high_surrogate,
+  // UTF-16: a low surrogate with no high one before it.
+  unpaired_low_surrogate,
+  // UTF-8: a continuation byte (80-BF) where a sequence should start.
+  stray_continuation,
+  // UTF-8: a byte that starts no sequence (C0, C1, F5-FF).
+  invalid_lead,
+  // UTF-8: a lead byte whose sequence is cut short by another byte or by
+  // the end.
+  truncated_sequence,
+  // UTF-8: a sequence longer than its code point needs (E0 80-9F, F0 80-8F).
+  overlong,
+  // UTF-8: a sequence that encodes a surrogate (ED A0-BF).
+  encoded_surrogate,
+  // UTF-8: a sequence above U+10FFFF (F4 90-BF).
+  above_unicode,
+};
+
+// Thrown by decode_hex_as for bytes that are not well-formed in the chosen
+// encoding. what() is one sentence for the user naming the encoding, the
+// offending byte or unit as the user typed its digits, where it stands and
+// why, e.g. "Not UTF-8: the byte C3 at byte 7 starts a 2-byte sequence that
+// ends early."
+class MalformedBytes : public CodecError {
+ public:
+  MalformedBytes(Encoding encoding, Malformation reason,
+                 std::size_t byte_offset, std::size_t hex_begin,
+                 std::size_t hex_end, const std::string& message);
+  [[nodiscard]] Encoding encoding() const noexcept { return encoding_; }
+  [[nodiscard]] Malformation reason() const noexcept { return reason_; }
+  // Offset from 0 of the first offending byte among the bytes the digits
+  // make (for UTF-16, of the offending unit's first byte; for an odd byte
+  // count, of the last byte).
+  [[nodiscard]] std::size_t byte_offset() const noexcept { return offset_; }
+  // The offending digits in the input, as positions in code units: from its
+  // first digit to just after its last, noise between them included.
+  [[nodiscard]] std::size_t hex_begin() const noexcept { return hex_begin_; }
+  [[nodiscard]] std::size_t hex_end() const noexcept { return hex_end_; }
+
+ private:
+  Encoding encoding_;
+  Malformation reason_;
+  std::size_t offset_;
+  std::size_t hex_begin_;
+  std::size_t hex_end_;
+};
+
+// Decodes loosely written hex as `encoding` alone, strictly: the same
+// filtering and digit pairing as decode_hex, then no cascade and no
+// threshold. A leading BOM is kept as a character, as decode_hex keeps it.
+// No digit gives empty text with Encoding::none; otherwise the result's
+// encoding is `encoding`. As fast as decode_hex on the same input.
+// Throws OddHexDigitCount for an odd number of digits, MalformedBytes for
+// bytes that `encoding` cannot read (ISO-8859-1 reads every byte), and
+// std::invalid_argument for Encoding::none.
+[[nodiscard]] DecodedText decode_hex_as(std::u16string_view hex,
+                                        Encoding encoding);
+
+// Another reading of the bytes behind an automatic result that is plainly
+// likelier than the cascade's, with the start of its text.
+struct OtherReading {
+  Encoding encoding;
+  // At most `preview_units` code units of the other reading's text, never
+  // ending inside a surrogate pair.
+  std::u16string preview;
+};
+
+// After decode_hex gave `automatic`, whether another encoding also reads the
+// same bytes without error and is plainly likelier, by this rule, first
+// match wins, and only after a reading as UTF-16:
+//  1. UTF-16LE, after UTF-16BE: it reads the bytes, at least 90 % of its
+//     characters are Basic Latin (printable, tab, line feed, carriage
+//     return) and fewer than half of the UTF-16BE characters are.
+//  2. UTF-8: it reads the bytes, holds no control character but tab, line
+//     feed and carriage return, and either holds a multi-byte sequence or
+//     is printable ASCII throughout.
+// Works from the automatic text alone (the bytes are its units in the order
+// read); on a large text the rule is tried on a leading sample first, so a
+// text it does not fit costs no whole pass.
+[[nodiscard]] std::optional<OtherReading> likelier_reading(
+    const DecodedText& automatic, std::size_t preview_units = 24);
 
 }  // namespace tavrolin
