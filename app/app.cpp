@@ -1,7 +1,9 @@
 #include "app/app.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
@@ -45,6 +47,7 @@ namespace {
 const QString kConvertTextLabel =
     QStringLiteral("Convert Text \u2192 UTF-16BE Hex");
 const QString kConvertHexLabel = QStringLiteral("Convert Hex \u2192 Text");
+const QString kConvertSelectionLabel = QStringLiteral("Convert Selection");
 
 // The word that names a box on its Copy and Clear buttons.
 QString short_name(status::Box box) {
@@ -167,6 +170,35 @@ void add_convert_shortcut(TextBox* box, App* app, Action action) {
         new QShortcut(QKeySequence(Qt::ControlModifier | key), box);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(shortcut, &QShortcut::activated, app, action);
+  }
+}
+
+// "Convert Selection" in the context menu of `box`, and Ctrl+Shift+Return
+// (Ctrl+Shift+Enter on the keypad) inside it; offered only while the box has
+// a selection.
+void add_convert_selection(TextBox* box, App* app) {
+  auto* action = new QAction(kConvertSelectionLabel, box);
+  action->setObjectName(QStringLiteral("convert_selection"));
+  action->setShortcuts(
+      {QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Return),
+       QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Enter)});
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  action->setEnabled(false);
+  QObject::connect(box, &QPlainTextEdit::copyAvailable, action,
+                   &QAction::setEnabled);
+  QObject::connect(action, &QAction::triggered, app,
+                   [app, box] { app->convert_selection(box); });
+  box->addAction(action);
+}
+
+// The Read as choices, in the order of the cascade; Automatic first.
+void add_readings(QComboBox* read_as) {
+  read_as->addItem(QStringLiteral("Automatic"),
+                   QVariant::fromValue(static_cast<int>(Encoding::none)));
+  for (const Encoding encoding : {Encoding::utf16be, Encoding::utf16le,
+                                  Encoding::utf8, Encoding::latin1}) {
+    read_as->addItem(status::encoding_name(encoding),
+                     QVariant::fromValue(static_cast<int>(encoding)));
   }
 }
 
@@ -295,34 +327,73 @@ void App::build_ui() {
             [this, box] { copy(box); });
     connect(clear_button, &QPushButton::clicked, this,
             [this, box] { clear(box); });
-    return std::pair{box, convert};
+    return std::tuple{box, convert, row_layout};
   };
 
   QPushButton* convert_button = nullptr;
-  std::tie(text_box, convert_button) =
+  QHBoxLayout* button_row = nullptr;
+  std::tie(text_box, convert_button, std::ignore) =
       add_section(QStringLiteral("Text"), short_name(status::Box::text),
                   "text_box", "btn_row1", kConvertTextLabel);
   connect(convert_button, &QPushButton::clicked, this, &App::convert_text);
   column->addSpacing(10);
 
-  std::tie(hex_box, convert_button) =
+  std::tie(hex_box, convert_button, button_row) =
       add_section(QStringLiteral("UTF-16BE Hex"), short_name(status::Box::hex),
                   "hex_box", "btn_row2", kConvertHexLabel);
   connect(convert_button, &QPushButton::clicked, this, &App::convert_hex);
+
+  // How the Hex box is read, after its buttons, for the button and
+  // Ctrl+Return alike.
+  button_row->addSpacing(16);
+  auto* read_as_label =
+      new QLabel(QStringLiteral("&Read as:"), button_row->parentWidget());
+  button_row->addWidget(read_as_label);
+  button_row->addSpacing(6);
+  read_as = new QComboBox(button_row->parentWidget());
+  read_as->setObjectName(QStringLiteral("read_as"));
+  read_as->setAccessibleName(QStringLiteral("Read as"));
+  read_as->setAccessibleDescription(
+      QStringLiteral("How Convert Hex \u2192 Text reads the bytes"));
+  add_readings(read_as);
+  read_as_label->setBuddy(read_as);
+  button_row->addWidget(read_as);
   // Hex reads best in even columns; a long line shows as whole rows.
   hex_box->use_fixed_pitch_rows();
   column->addSpacing(8);
 
+  auto* status_row = new QHBoxLayout;
+  status_row->setSpacing(8);
   status_line = new StatusLabel(frame);
   status_line->setObjectName(QStringLiteral("status_line"));
   status_line->setAccessibleName(QStringLiteral("Status"));
-  column->addWidget(status_line);
+  status_row->addWidget(status_line, 1);
+  likelier_button = new QPushButton(frame);
+  likelier_button->setObjectName(QStringLiteral("likelier_button"));
+  likelier_button->hide();
+  connect(likelier_button, &QPushButton::clicked, this, &App::read_likelier);
+  status_row->addWidget(likelier_button);
+  column->addLayout(status_row);
 
   add_convert_shortcut(text_box, this, &App::convert_text);
   add_convert_shortcut(hex_box, this, &App::convert_hex);
+  add_convert_selection(text_box, this);
+  add_convert_selection(hex_box, this);
 }
 
 void App::report(const status::Action& action, const QString& button) {
+  // The offer of another reading lasts until the next action.
+  const auto* decoded = std::get_if<status::Decoded>(&action);
+  likelier_ = decoded != nullptr ? decoded->likelier : Encoding::none;
+  likelier_from_selection_ = decoded != nullptr && decoded->selection;
+  if (likelier_ != Encoding::none) {
+    likelier_button->setText(QStringLiteral("Read as ") +
+                             status::encoding_name(likelier_));
+  }
+  // Hidden before the focus could be lost with it, shown after the text.
+  if (likelier_ == Encoding::none && likelier_button->hasFocus())
+    focusNextChild();
+  likelier_button->setVisible(likelier_ != Encoding::none);
   const QString text = status::describe(action);
   status_line->setText(text);
   status_line->setToolTip(text);
@@ -330,49 +401,115 @@ void App::report(const status::Action& action, const QString& button) {
   status_line->setAccessibleDescription(QStringLiteral("After ") + button);
 }
 
-void App::convert_text() {
-  const QString text = text_box->content();
+void App::convert_text() { encode(text_box->content(), -1); }
+
+void App::convert_hex() { decode(hex_box->content(), -1); }
+
+void App::convert_selection(TextBox* box) {
+  const QTextCursor selection = box->textCursor();
+  if (!selection.hasSelection()) return;
+  const QString part = box->content_between(selection.selectionStart(),
+                                            selection.selectionEnd());
+  if (box == text_box) {
+    encode(part, selection.selectionStart());
+  } else {
+    decode(part, selection.selectionStart());
+  }
+}
+
+void App::read_likelier() {
+  const Encoding encoding = likelier_;
+  if (encoding == Encoding::none) return;
+  read_as->setCurrentIndex(
+      read_as->findData(QVariant::fromValue(static_cast<int>(encoding))));
+  if (likelier_from_selection_ && hex_box->textCursor().hasSelection()) {
+    convert_selection(hex_box);
+  } else {
+    convert_hex();
+  }
+}
+
+void App::encode(const QString& text, int selection_start) {
+  const bool selection = selection_start >= 0;
+  const QString& label = selection ? kConvertSelectionLabel : kConvertTextLabel;
   std::optional<status::Encoded> encoded;
-  const std::optional<QString> failure = convert_into(
-      text, hex_box, kConvertTextLabel, [&](std::u16string_view units) {
+  const std::optional<QString> failure =
+      convert_into(text, hex_box, label, [&](std::u16string_view units) {
         std::u16string hex = text_to_utf16be_hex(units);
-        encoded = status::Encoded{status::count_characters(text),
-                                  static_cast<qsizetype>(hex.size())};
+        encoded =
+            status::Encoded{status::count_characters(text),
+                            static_cast<qsizetype>(hex.size()), selection};
         return hex;
       });
   if (failure) {
-    report(status::Refused{status::Box::hex}, kConvertTextLabel);
+    report(status::Refused{status::Box::hex}, label);
     show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);
     return;
   }
-  report(*encoded, kConvertTextLabel);
+  report(*encoded, label);
 }
 
-void App::convert_hex() {
-  const QString hex = hex_box->content();
+void App::decode(const QString& hex, int selection_start) {
+  const bool selection = selection_start >= 0;
+  const QString& label = selection ? kConvertSelectionLabel : kConvertHexLabel;
+  const auto chosen = static_cast<Encoding>(read_as->currentData().toInt());
   std::optional<status::Action> outcome;
-  const std::optional<QString> failure = convert_into(
-      hex, text_box, kConvertHexLabel, [&](std::u16string_view units) {
+  // The digits a chosen encoding could not read, in the Hex box's content.
+  std::optional<std::pair<qsizetype, qsizetype>> unreadable;
+  const std::optional<QString> failure =
+      convert_into(hex, text_box, label, [&](std::u16string_view units) {
         try {
-          DecodedText decoded = decode_hex(units);
+          DecodedText decoded = chosen == Encoding::none
+                                    ? decode_hex(units)
+                                    : decode_hex_as(units, chosen);
+          status::Decoded done;
+          done.encoding = decoded.encoding;
+          done.bytes = decoded.bytes();
+          done.characters = status::count_characters(view_of(decoded.text));
+          done.ignored = decoded.ignored;
           // An x is never a digit, so "0x" is looked for only when some
           // character was dropped.
-          outcome = status::Decoded{
-              decoded.encoding, decoded.bytes(),
-              status::count_characters(view_of(decoded.text)), decoded.ignored,
-              decoded.ignored > 0 && status::holds_zero_x(hex)};
+          done.zero_x = decoded.ignored > 0 && status::holds_zero_x(hex);
+          done.chosen = chosen != Encoding::none;
+          done.selection = selection;
+          if (chosen == Encoding::none) {
+            if (const std::optional<OtherReading> other =
+                    likelier_reading(decoded)) {
+              done.likelier = other->encoding;
+              done.likelier_preview = to_qstring(other->preview);
+            }
+          }
+          outcome = done;
           return std::move(decoded.text);
         } catch (const OddHexDigitCount& odd) {
           outcome =
               status::OddDigits{odd.hex_digits(), status::holds_zero_x(hex)};
           throw;
+        } catch (const MalformedBytes& malformed) {
+          outcome = status::Unreadable{QString::fromUtf8(malformed.what())};
+          unreadable = std::pair{static_cast<qsizetype>(malformed.hex_begin()),
+                                 static_cast<qsizetype>(malformed.hex_end())};
+          throw;
         }
       });
   // A decoded text that could not be shown is refused like any failure.
   if (failure &&
-      !(outcome && std::holds_alternative<status::OddDigits>(*outcome)))
+      !(outcome && (std::holds_alternative<status::OddDigits>(*outcome) ||
+                    std::holds_alternative<status::Unreadable>(*outcome)))) {
     outcome = status::Refused{status::Box::text};
-  report(*outcome, kConvertHexLabel);
+  }
+  report(*outcome, label);
+  if (unreadable) {
+    // Shows where: the offending digits, selected in the Hex box.
+    const UnitDocument units = hex_box->units();
+    const qsizetype base = selection ? units.units_before(selection_start) : 0;
+    QTextCursor digits = hex_box->textCursor();
+    digits.setPosition(units.position_of_unit(base + unreadable->first));
+    digits.setPosition(units.position_of_unit(base + unreadable->second),
+                       QTextCursor::KeepAnchor);
+    hex_box->setTextCursor(digits);
+    hex_box->ensureCursorVisible();
+  }
   if (failure)
     show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);
 }

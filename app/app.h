@@ -2,7 +2,9 @@
 // Convert, Copy and Clear buttons, and a status line under them.
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -37,15 +39,31 @@ class App : public QWidget {
   TextBox* hex_box = nullptr;
   // One line of muted text under the buttons: what the last action did.
   QLabel* status_line = nullptr;
+  // How "Convert Hex → Text" reads the bytes: "Automatic" (the cascade)
+  // or one encoding; each item's data is its Encoding. Automatic at every
+  // start.
+  QComboBox* read_as = nullptr;
+  // Beside the status line while the last automatic reading has a plainly
+  // likelier other one: reads the hex again in that encoding.
+  QPushButton* likelier_button = nullptr;
 
  public slots:
   // Replaces the Hex box with the UTF-16BE hex of the Text box; on a text
   // that has no UTF-16 form, shows the "Error" box and leaves the Hex box.
   void convert_text();
 
-  // Replaces the Text box with the decoded Hex box; on hex that cannot be
-  // decoded, shows the "Error" box and leaves the Text box.
+  // Replaces the Text box with the Hex box decoded as read_as says; on hex
+  // that cannot be decoded, shows the "Error" box, leaves the Text box and,
+  // for bytes the chosen encoding cannot read, selects their digits.
   void convert_hex();
+
+  // Converts only the selection of `box` into the other box, as its
+  // convert button would convert the whole; nothing without a selection.
+  void convert_selection(TextBox* box);
+
+  // Takes the likelier reading the status line offers: chooses its
+  // encoding and converts again.
+  void read_likelier();
 
   // Puts the content of `box` on the clipboard and confirms it.
   void copy(TextBox* box);
@@ -70,6 +88,14 @@ class App : public QWidget {
   // it has a frame.
   void fit_frame_to_screen();
   bool fitted_frame_ = false;
+  // The encoding likelier_button offers, and whether the reading it
+  // corrects was of the Hex box's selection.
+  Encoding likelier_ = Encoding::none;
+  bool likelier_from_selection_ = false;
+  // Encodes `text` into the Hex box, or decodes `hex` into the Text box;
+  // `selection_start` is where a converted selection began, or -1.
+  void encode(const QString& text, int selection_start);
+  void decode(const QString& hex, int selection_start);
   // Shows what the button labelled `button` did in the status line, for
   // the eye and for screen readers.
   void report(const status::Action& action, const QString& button);

@@ -18,22 +18,6 @@ QString box_name(Box box) {
                           : QStringLiteral("Hex box");
 }
 
-QString encoding_name(Encoding encoding) {
-  switch (encoding) {
-    case Encoding::utf16be:
-      return QStringLiteral("UTF-16BE");
-    case Encoding::utf16le:
-      return QStringLiteral("UTF-16LE");
-    case Encoding::utf8:
-      return QStringLiteral("UTF-8");
-    case Encoding::latin1:
-      return QStringLiteral("ISO-8859-1");
-    case Encoding::none:
-      break;
-  }
-  return {};
-}
-
 // Why the bytes did not stay with UTF-16, which users expect from a tool
 // named after it. The cascade tries UTF-16 only for an even count of at
 // least four bytes.
@@ -54,6 +38,8 @@ const QString kZeroX =
     u" A 0x prefix is not skipped: its 0 is a hex digit and shifts every digit "
     u"after it."_s;
 
+const QString kSelectionOnly = u" Only the selection was converted."_s;
+
 QString ignored_sentence(std::size_t ignored) {
   if (ignored == 0) return {};
   return u" Ignored "_s + counted(ignored, "character that is not a hex digit.",
@@ -64,7 +50,8 @@ QString line_for(const Encoded& done) {
   if (done.characters == 0)
     return u"The Text box is empty, so the Hex box is empty too."_s;
   return counted(done.characters, "character", "characters") + u" \u2192 "_s +
-         counted(done.hex_digits, "hex digit.", "hex digits.");
+         counted(done.hex_digits, "hex digit.", "hex digits.") +
+         (done.selection ? kSelectionOnly : QString());
 }
 
 QString line_for(const Decoded& done) {
@@ -76,15 +63,28 @@ QString line_for(const Decoded& done) {
                 : u"No hex digits, so the Text box is empty."_s) +
            tail;
   }
-  QString text = u"Read as "_s + encoding_name(done.encoding) + u": "_s +
+  QString text = u"Read as "_s + encoding_name(done.encoding) +
+                 (done.chosen ? u" (chosen): "_s : u": "_s) +
                  counted(done.bytes, "byte", "bytes") + u" \u2192 "_s +
                  counted(done.characters, "character.", "characters.");
-  if (done.encoding == Encoding::utf8) {
+  // Why the cascade went past UTF-16; a chosen encoding needs no reason.
+  if (!done.chosen && done.encoding == Encoding::utf8) {
     text += u' ' + capitalised(why_not_utf16(done.bytes)) + u'.';
-  } else if (done.encoding == Encoding::latin1) {
+  } else if (!done.chosen && done.encoding == Encoding::latin1) {
     text += u" Not UTF-8, and "_s + why_not_utf16(done.bytes) + u'.';
   }
-  return text + tail;
+  if (done.selection) text += kSelectionOnly;
+  text += tail;
+  if (done.likelier != Encoding::none) {
+    text += u" Also readable as "_s + encoding_name(done.likelier) +
+            u": \u201C"_s + one_line_preview(done.likelier_preview) +
+            u"\u201D"_s;
+  }
+  return text;
+}
+
+QString line_for(const Unreadable& done) {
+  return done.reason + u" The Text box keeps what it had."_s;
 }
 
 QString line_for(const OddDigits& done) {
@@ -118,6 +118,42 @@ QString line_for(const Stepped& done) {
 }
 
 }  // namespace
+
+QString encoding_name(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::utf16be:
+      return QStringLiteral("UTF-16BE");
+    case Encoding::utf16le:
+      return QStringLiteral("UTF-16LE");
+    case Encoding::utf8:
+      return QStringLiteral("UTF-8");
+    case Encoding::latin1:
+      return QStringLiteral("ISO-8859-1");
+    case Encoding::none:
+      break;
+  }
+  return {};
+}
+
+QString one_line_preview(QStringView units) {
+  QString line;
+  line.reserve(units.size());
+  for (const QChar unit : units) {
+    const char16_t u = unit.unicode();
+    if (u == u'\n') {
+      line += QChar(0x23CE);
+    } else if (u < 0x20) {
+      line += QChar(0x2400 + u);
+    } else if (u == 0x7F) {
+      line += QChar(0x2421);
+    } else if (u == 0x2028 || u == 0x2029) {
+      line += QChar(0x23CE);
+    } else {
+      line += unit;
+    }
+  }
+  return line;
+}
 
 QString describe(const Action& action) {
   return std::visit([](const auto& done) { return line_for(done); }, action);

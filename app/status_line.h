@@ -21,6 +21,8 @@ enum class Box { text, hex };
 struct Encoded {
   qsizetype characters = 0;
   qsizetype hex_digits = 0;
+  // Only the Text box's selection was encoded.
+  bool selection = false;
 };
 
 // "Convert Hex → Text" read `bytes` bytes as `encoding` into `characters`.
@@ -31,6 +33,20 @@ struct Decoded {
   std::size_t ignored = 0;
   // The hex holds "0x" somewhere, whose 0 counted as a digit.
   bool zero_x = false;
+  // The user chose `encoding` rather than leaving it to the cascade.
+  bool chosen = false;
+  // Only the Hex box's selection was read.
+  bool selection = false;
+  // Another encoding that reads the same bytes and is plainly likelier
+  // (none if there is none), and the start of its text.
+  Encoding likelier = Encoding::none;
+  QString likelier_preview;
+};
+
+// "Convert Hex → Text" refused bytes that the chosen encoding cannot read,
+// for `reason` (a sentence naming the place).
+struct Unreadable {
+  QString reason;
 };
 
 // "Convert Hex → Text" refused an odd number of digits.
@@ -62,12 +78,19 @@ struct Stepped {
   QString action;
 };
 
-using Action = std::variant<Encoded, Decoded, OddDigits, Refused, Copied,
-                            Cleared, Stepped>;
+using Action = std::variant<Encoded, Decoded, OddDigits, Unreadable, Refused,
+                            Copied, Cleared, Stepped>;
 
 // What `action` did, in the user's terms: plain sentences for one line of
 // text. Pure: no window, no locale.
 [[nodiscard]] QString describe(const Action& action);
+
+// The name the window gives `encoding`: "UTF-16BE", "ISO-8859-1", ...
+[[nodiscard]] QString encoding_name(Encoding encoding);
+
+// `units` for one line of text: line breaks, tabs and other controls as
+// their pictures (LF as U+23CE), everything else as it is.
+[[nodiscard]] QString one_line_preview(QStringView units);
 
 // Characters of `units` in code points; an unpaired surrogate counts as one.
 [[nodiscard]] qsizetype count_characters(QStringView units);

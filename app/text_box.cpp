@@ -563,6 +563,11 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
       connect(action, &QAction::triggered, this, &TextBox::redo_edit);
     }
   }
+  // What the window adds to the box (its conversions), after Qt's own.
+  if (!actions().isEmpty()) {
+    menu->addSeparator();
+    menu->addActions(actions());
+  }
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
 }

@@ -275,6 +275,34 @@ UnitDocument::Line UnitDocument::line_at(int position) const {
   return line_of(document_->findBlock(clamp(position)));
 }
 
+int UnitDocument::position_of_unit(qsizetype unit) const {
+  if (unit <= 0) return 0;
+  qsizetype breaks = 0;
+  if (may_hold_marks()) {
+    // Every block after a chunk break starts one position further from the
+    // content than the block before it.
+    for (QTextBlock block = document_->firstBlock().next(); block.isValid();
+         block = block.next()) {
+      if (block.position() - 1 - breaks > unit) break;
+      breaks += follows_chunk_break(block);
+    }
+  }
+  return clamp(static_cast<int>(unit + breaks));
+}
+
+qsizetype UnitDocument::units_before(int position) const {
+  position = clamp(position);
+  qsizetype breaks = 0;
+  if (may_hold_marks()) {
+    for (QTextBlock block = document_->firstBlock().next();
+         block.isValid() && block.position() <= position;
+         block = block.next()) {
+      breaks += follows_chunk_break(block);
+    }
+  }
+  return position - breaks;
+}
+
 bool UnitDocument::follows_chunk_break(const QTextBlock& block) {
   return block.isValid() && block.position() > 0 &&
          block.charFormat().hasProperty(kChunkBreakProperty);

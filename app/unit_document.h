@@ -87,6 +87,13 @@ class UnitDocument {
   [[nodiscard]] Line line_of(const QTextBlock& chunk) const;
   [[nodiscard]] Line line_at(int position) const;
 
+  // Where the content's unit `unit` (from 0) stands, after any chunk break
+  // before it; the content's length gives end(). And the other way round:
+  // how many of the content's units stand before `position`. The two
+  // differ by the chunk breaks in between.
+  [[nodiscard]] int position_of_unit(qsizetype unit) const;
+  [[nodiscard]] qsizetype units_before(int position) const;
+
   // Whether the separator that ends the block before `block` is a chunk
   // break.
   [[nodiscard]] static bool follows_chunk_break(const QTextBlock& block);

@@ -208,6 +208,22 @@ class AppTest : public QObject {
         QCOMPARE(item->expandingDirections(), Qt::Orientations());
         continue;
       }
+      if (kind == "status") {
+        // The full width, so a long sentence is cut at the window's edge;
+        // the offer of another reading, hidden until there is one, at its
+        // right.
+        QCOMPARE(column->stretch(i), 0);
+        QLayout* row = item->layout();
+        QVERIFY2(row != nullptr, where.constData());
+        QCOMPARE(row->count(), 2);
+        QCOMPARE(row->itemAt(0)->widget(), app_->status_line);
+        QCOMPARE(app_->status_line->objectName(), want.text_or_name);
+        QCOMPARE(qobject_cast<QBoxLayout*>(row)->stretch(0), 1);
+        QVERIFY(app_->status_line->text().isEmpty());
+        QCOMPARE(row->itemAt(1)->widget(), app_->likelier_button);
+        QVERIFY(app_->likelier_button->isHidden());
+        continue;
+      }
       QWidget* widget = item->widget();
       QVERIFY2(widget != nullptr, where.constData());
       if (kind == "label") {
@@ -221,13 +237,6 @@ class AppTest : public QObject {
         QCOMPARE(widget->objectName(), want.text_or_name);
         QCOMPARE(item->alignment(), Qt::Alignment());
         QCOMPARE(column->stretch(i), 1);
-      } else if (kind == "status") {
-        // The full width, so a long sentence is cut at the window's edge.
-        QCOMPARE(widget, app_->status_line);
-        QCOMPARE(widget->objectName(), want.text_or_name);
-        QCOMPARE(item->alignment(), Qt::Alignment());
-        QCOMPARE(column->stretch(i), 0);
-        QVERIFY(app_->status_line->text().isEmpty());
       } else {
         QCOMPARE(widget->objectName(), want.text_or_name);
         QCOMPARE(item->alignment(), Qt::Alignment(Qt::AlignLeft));
@@ -263,8 +272,7 @@ class AppTest : public QObject {
     QVERIFY(layout != nullptr);
     QCOMPARE(layout->contentsMargins(), QMargins(0, 0, 0, 0));
     QCOMPARE(layout->spacing(), 0);
-    QCOMPARE(layout->count(), 5);
-    for (int i = 0; i < layout->count(); ++i) {
+    for (int i = 0; i < 5; ++i) {
       QLayoutItem* item = layout->itemAt(i);
       if (i % 2 == 1) {
         QVERIFY(item->spacerItem() != nullptr);
@@ -276,6 +284,25 @@ class AppTest : public QObject {
         QCOMPARE(button->text(), buttons[i / 2]);
       }
     }
+    if (row == u"btn_row1") {
+      QCOMPARE(layout->count(), 5);
+      return;
+    }
+    // Then, apart, the choice of how the Hex box is read, Automatic first.
+    QCOMPARE(layout->count(), 9);
+    QCOMPARE(layout->itemAt(5)->sizeHint().width(), 16);
+    auto* label = qobject_cast<QLabel*>(layout->itemAt(6)->widget());
+    QVERIFY(label != nullptr);
+    QCOMPARE(label->text(), u"&Read as:"_s);
+    QCOMPARE(label->buddy(), app_->read_as);
+    QCOMPARE(layout->itemAt(8)->widget(), app_->read_as);
+    QCOMPARE(app_->read_as->accessibleName(), u"Read as"_s);
+    QStringList items;
+    for (int i = 0; i < app_->read_as->count(); ++i)
+      items << app_->read_as->itemText(i);
+    QCOMPARE(items, (QStringList{u"Automatic"_s, u"UTF-16BE"_s, u"UTF-16LE"_s,
+                                 u"UTF-8"_s, u"ISO-8859-1"_s}));
+    QCOMPARE(app_->read_as->currentText(), u"Automatic"_s);
   }
 
   void resize_grows_only_the_boxes() {
@@ -613,7 +640,7 @@ class AppTest : public QObject {
     QTest::newRow("Ctrl+Tab from the Hex box")
         << u"hex"_s << int(Qt::Key_Tab) << ctrl << kConvertHex << u"ab"_s;
     QTest::newRow("Ctrl+Shift+Tab from the Text box wraps round")
-        << u"text"_s << int(Qt::Key_Backtab) << ctrl_shift << u"Clear Hex"_s
+        << u"text"_s << int(Qt::Key_Backtab) << ctrl_shift << u"read_as"_s
         << u"ab"_s;
     QTest::newRow("Ctrl+Shift+Tab from the Hex box")
         << u"hex"_s << int(Qt::Key_Backtab) << ctrl_shift << u"Clear Text"_s
@@ -641,11 +668,10 @@ class AppTest : public QObject {
     if (focused_button.isEmpty()) {
       QCOMPARE(focused, box);
     } else {
+      QVERIFY(focused != nullptr);
       const auto* button = qobject_cast<QPushButton*>(focused);
-      QVERIFY2(button != nullptr, focused != nullptr
-                                      ? focused->metaObject()->className()
-                                      : "no focus");
-      QCOMPARE(button->text(), focused_button);
+      QCOMPARE(button != nullptr ? button->text() : focused->objectName(),
+               focused_button);
     }
   }
 
@@ -664,7 +690,8 @@ class AppTest : public QObject {
         order << button;
       }
     }
-    QCOMPARE(order.size(), 8);
+    order << app_->read_as;
+    QCOMPARE(order.size(), 9);
     const auto name = [](const QWidget* widget) {
       const auto* button = qobject_cast<const QPushButton*>(widget);
       return button != nullptr ? button->text() : widget->objectName();

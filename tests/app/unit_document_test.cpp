@@ -54,6 +54,8 @@ class UnitDocumentTest : public QObject {
   void recut_keeps_the_content();
   void line_at_spans_its_chunks_data();
   void line_at_spans_its_chunks();
+  void units_map_to_positions_data();
+  void units_map_to_positions();
   void marks_are_told_apart_from_typed_objects();
   void word_stops_at_marks_data();
   void word_stops_at_marks();
@@ -169,6 +171,31 @@ void UnitDocumentTest::line_at_spans_its_chunks() {
       UnitDocument(document.get()).line_at(position);
   QCOMPARE(line.start(), start);
   QCOMPARE(line.stop(), stop);
+}
+
+void UnitDocumentTest::units_map_to_positions_data() {
+  QTest::addColumn<qsizetype>("unit");
+  QTest::addColumn<int>("position");
+  // "abcdefghij" LF "xy": chunks abcd|efgh|ij, breaks at 4 and 9; the line
+  // break, unit 10, at 12.
+  QTest::newRow("first") << qsizetype{0} << 0;
+  QTest::newRow("last of a chunk") << qsizetype{3} << 3;
+  QTest::newRow("first after a chunk break") << qsizetype{4} << 5;
+  QTest::newRow("after the second break") << qsizetype{8} << 10;
+  QTest::newRow("the line break") << qsizetype{10} << 12;
+  QTest::newRow("next line") << qsizetype{11} << 13;
+  QTest::newRow("end") << qsizetype{13} << 15;
+}
+
+void UnitDocumentTest::units_map_to_positions() {
+  QFETCH(qsizetype, unit);
+  QFETCH(int, position);
+  const auto document = document_of(u"abcdefghij\nxy"_s);
+  const UnitDocument doc(document.get());
+  QCOMPARE(doc.position_of_unit(unit), position);
+  QCOMPARE(doc.units_before(position), unit);
+  // The content before a position is what the map counts.
+  QCOMPARE(doc.read(0, position, Reading::content).size(), unit);
 }
 
 void UnitDocumentTest::marks_are_told_apart_from_typed_objects() {
