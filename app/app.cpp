@@ -254,6 +254,17 @@ void App::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+bool App::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == read_as && event->type() == QEvent::KeyPress) {
+    if (const std::optional<bool> back =
+            focus_step_back(static_cast<QKeyEvent*>(event))) {
+      focusNextPrevChild(!*back);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 App::App(QWidget* parent) : QWidget(parent) {
   // Loaded once here rather than while the first mark is laid out.
   (void)symbol_font_family();
@@ -357,6 +368,7 @@ void App::build_ui() {
       QStringLiteral("How Convert Hex \u2192 Text reads the bytes"));
   add_readings(read_as);
   read_as_label->setBuddy(read_as);
+  read_as->installEventFilter(this);
   button_row->addWidget(read_as);
   // Hex reads best in even columns; a long line shows as whole rows.
   hex_box->use_fixed_pitch_rows();

@@ -78,6 +78,8 @@ class App : public QWidget {
   // Ctrl+Tab and Ctrl+Shift+Tab that a control left (the buttons take
   // only a plain Tab) move the focus along the window.
   void keyPressEvent(QKeyEvent* event) override;
+  // The same for the Read as choice, which would take them as a search.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Once framed by the window manager: the frame too fits the free area.
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;

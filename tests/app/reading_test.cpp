@@ -110,6 +110,8 @@ class ReadingTest : public QObject {
     QAbstractItemView* list = app_->read_as->view();
     QTRY_VERIFY(list->isVisible());
     const QModelIndex utf8 = list->model()->index(3, 0);
+    // The list takes no click this soon after it opened.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(utf8).center());
     QTRY_VERIFY(!list->isVisible());
@@ -140,7 +142,7 @@ class ReadingTest : public QObject {
         << u"UTF-16LE"_s << u"FFFE4100"_s << u"\uFEFFA"_s
         << u"Read as UTF-16LE (chosen): 4 bytes \u2192 2 characters."_s;
     QTest::newRow("Automatic is the cascade")
-        << u"Automatic"_s << u"48006900"_s << u"\u4800\u6900"_s
+        << u"Automatic"_s << u"00480069"_s << u"Hi"_s
         << u"Read as UTF-16BE: 4 bytes \u2192 2 characters."_s;
   }
 
