@@ -184,6 +184,8 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   // appears. Returns whether the policy was changed.
   bool reserve_scroll_bar(qsizetype units);
 
+  class FrameOverlay;
+  FrameOverlay* frame_overlay_ = nullptr;
   std::unique_ptr<MarkPainter> marks_;
   // Documents this box made; the widget never deletes them itself.
   QObject* documents_ = nullptr;
