@@ -1,6 +1,7 @@
 #include "app/text_box_accessible.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -92,6 +93,37 @@ void TextBoxAccessible::attach(TextBox* box) {
 
 TextBox* TextBoxAccessible::box() const {
   return static_cast<TextBox*>(widget());
+}
+
+QList<QWidget*> TextBoxAccessible::children() const {
+  QList<QWidget*> children;
+  for (QObject* child : widget()->children()) {
+    auto* part = qobject_cast<QWidget*>(child);
+    // What the mouse passes through only draws (the frame over the rest).
+    if (part != nullptr && !part->isWindow() &&
+        qobject_cast<QMenu*>(part) == nullptr &&
+        !part->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+      children << part;
+    }
+  }
+  return children;
+}
+
+int TextBoxAccessible::childCount() const {
+  return static_cast<int>(children().size());
+}
+
+QAccessibleInterface* TextBoxAccessible::child(int index) const {
+  const QList<QWidget*> parts = children();
+  return index >= 0 && index < parts.size()
+             ? QAccessible::queryAccessibleInterface(parts[index])
+             : nullptr;
+}
+
+int TextBoxAccessible::indexOfChild(const QAccessibleInterface* child) const {
+  if (child == nullptr) return -1;
+  return static_cast<int>(
+      children().indexOf(qobject_cast<QWidget*>(child->object())));
 }
 
 void* TextBoxAccessible::interface_cast(QAccessible::InterfaceType type) {

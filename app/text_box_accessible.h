@@ -30,6 +30,13 @@ class TextBoxAccessible : public QAccessibleWidget,
   void setText(QAccessible::Text kind, const QString& text) override;
   [[nodiscard]] QAccessible::State state() const override;
 
+  // The box's children as Qt lists them, without the one that only draws
+  // the frame over them.
+  [[nodiscard]] int childCount() const override;
+  [[nodiscard]] QAccessibleInterface* child(int index) const override;
+  [[nodiscard]] int indexOfChild(
+      const QAccessibleInterface* child) const override;
+
   void selection(int selection_index, int* start_offset,
                  int* end_offset) const override;
   [[nodiscard]] int selectionCount() const override;
@@ -66,6 +73,7 @@ class TextBoxAccessible : public QAccessibleWidget,
 
  private:
   [[nodiscard]] TextBox* box() const;
+  [[nodiscard]] QList<QWidget*> children() const;
   // The span of the `boundary` unit that holds `offset`.
   void span_at(int offset, QAccessible::TextBoundaryType boundary, int* start,
                int* end) const;

@@ -87,6 +87,7 @@ class TextBoxTest : public QObject {
   void replacing_content_replaces_not_appends();
   void widget_editing_slots_go_through_the_box();
   void assistive_tools_edit_through_the_box();
+  void accessible_children_are_the_boxs_parts();
   void screen_readers_read_a_long_line_row_by_row();
   void typed_units_are_marked_data();
   void typed_units_are_marked();
@@ -353,6 +354,32 @@ void TextBoxTest::screen_readers_read_a_long_line_row_by_row() {
       reader->textAtOffset(middle, QAccessible::ParagraphBoundary, &start, &end)
           .size(),
       line.size() + 3);
+}
+
+// Screen readers see the viewport and the scroll bars, in Qt's order, and
+// not the child that only draws the frame over them.
+void TextBoxTest::accessible_children_are_the_boxs_parts() {
+  QAccessibleInterface* accessible =
+      QAccessible::queryAccessibleInterface(box_.get());
+  QVERIFY(accessible != nullptr);
+  QList<QObject*> seen;
+  for (int i = 0; i < accessible->childCount(); ++i) {
+    QAccessibleInterface* part = accessible->child(i);
+    QVERIFY(part != nullptr);
+    QCOMPARE(accessible->indexOfChild(part), i);
+    seen << part->object();
+  }
+  QVERIFY(seen.contains(box_->viewport()));
+  QVERIFY(seen.contains(box_->verticalScrollBar()->parentWidget()));
+  int drawing_only = 0;
+  for (QWidget* child :
+       box_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (child->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+      ++drawing_only;
+      QVERIFY(!seen.contains(child));
+    }
+  }
+  QCOMPARE(drawing_only, 1);
 }
 
 // Tools that write through the accessible interface put units in exactly,
