@@ -4,7 +4,8 @@
 #include <bit>
 #include <string>
 
-#include "kernels.h"
+#include "codec/hex_bytes.h"
+#include "codec/kernels.h"
 
 namespace tavrolin {
 namespace {
@@ -16,27 +17,8 @@ std::string hex4(unsigned value) {
   return out;
 }
 
-// The string's units are overwritten right away; only libstdc++'s C++23 API
-// can skip the zero fill, so take it where it exists.
-std::u16string uninitialized_u16string(std::size_t n) {
-  std::u16string s;
-#if defined(__cpp_lib_string_resize_and_overwrite)
-  s.resize_and_overwrite(n, [](char16_t*, std::size_t size) { return size; });
-#else
-  s.resize(n);
-#endif
-  return s;
-}
-
-// Hex with many separators leaves the result far below its reserved size;
-// give the room back then, at the price of one copy.
-std::u16string fitted(std::u16string text) {
-  if (text.capacity() / 2 > text.size()) text.shrink_to_fit();
-  return text;
-}
-
 DecodedText decode_utf8_or_latin1(const unsigned char* bytes, std::size_t n) {
-  std::u16string text = uninitialized_u16string(n);
+  std::u16string text = detail::uninitialized_u16string(n);
   const std::size_t units = detail::utf8_to_utf16(bytes, n, text.data());
   if (units != static_cast<std::size_t>(-1)) {
     text.resize(units);
@@ -59,13 +41,14 @@ std::u16string text_to_utf16be_hex(std::u16string_view text) {
     throw CodecError("Text holds an unpaired surrogate U+" + hex4(text[bad]) +
                      " at position " + std::to_string(bad) + ".");
   }
-  std::u16string hex = uninitialized_u16string(text.size() * 4);
+  std::u16string hex = detail::uninitialized_u16string(text.size() * 4);
   kernels.encode_units(text.data(), text.size(), hex.data());
   return hex;
 }
 
-DecodedText decode_hex(std::u16string_view hex) {
-  const auto& kernels = detail::active_kernels();
+namespace detail {
+
+HexBytes hex_to_bytes(std::u16string_view hex, const Kernels& kernels) {
   // The bytes go straight into the result's storage, so a UTF-16 result is
   // turned around in place with no second buffer. Hex that is mostly digits
   // gets room for the most digits it could hold, so counting them takes no
@@ -78,21 +61,31 @@ DecodedText decode_hex(std::u16string_view hex) {
     if (digits % 2 != 0) throw OddHexDigitCount(digits);
     room = (digits + 3) / 4;
   }
-  std::u16string text = uninitialized_u16string(room);
-  auto* const bytes = reinterpret_cast<unsigned char*>(text.data());
-  const detail::HexScan scan =
-      kernels.hex_digits_to_bytes(hex.data(), hex.size(), bytes);
+  HexBytes result{uninitialized_u16string(room)};
+  const HexScan scan =
+      kernels.hex_digits_to_bytes(hex.data(), hex.size(), result.data());
   if (scan.digits % 2 != 0) throw OddHexDigitCount(scan.digits);
+  result.digits = scan.digits;
   // Digits are never surrogates, so every pair the scan met is among the
   // dropped units and makes one character of two.
-  const std::size_t ignored = hex.size() - scan.digits - scan.surrogate_pairs;
+  result.ignored = hex.size() - scan.digits - scan.surrogate_pairs;
+  return result;
+}
+
+}  // namespace detail
+
+DecodedText decode_hex(std::u16string_view hex) {
+  const auto& kernels = detail::active_kernels();
+  detail::HexBytes in = detail::hex_to_bytes(hex, kernels);
   const auto counted = [&](DecodedText decoded) {
-    decoded.hex_digits = scan.digits;
-    decoded.ignored = ignored;
+    decoded.hex_digits = in.digits;
+    decoded.ignored = in.ignored;
     return decoded;
   };
-  if (scan.digits == 0) return counted({std::u16string(), Encoding::none});
-  const std::size_t n = scan.digits / 2;
+  if (in.digits == 0) return counted({std::u16string(), Encoding::none});
+  const std::size_t n = in.size();
+  unsigned char* const bytes = in.data();
+  std::u16string& text = in.storage;
 
   // One 16-bit unit is never read as UTF-16: two bytes are far more often a
   // short UTF-8 or Latin-1 text than a lone character.
@@ -101,13 +94,13 @@ DecodedText decode_hex(std::u16string_view hex) {
   const std::size_t units = n / 2;
   text.resize(units);
   if (kernels.utf16_from_bytes(bytes, units, true, text.data()))
-    return counted({fitted(std::move(text)), Encoding::utf16be});
+    return counted({detail::fitted(std::move(text)), Encoding::utf16be});
   // The units now hold the big-endian reading in native order; reading that
   // storage in the opposite byte order gives the little-endian reading of
   // the original bytes.
   constexpr bool little_host = std::endian::native == std::endian::little;
   if (kernels.utf16_from_bytes(bytes, units, little_host, text.data()))
-    return counted({fitted(std::move(text)), Encoding::utf16le});
+    return counted({detail::fitted(std::move(text)), Encoding::utf16le});
   // Two swaps restored the original bytes on a little-endian host.
   if constexpr (!little_host)
     (void)kernels.utf16_from_bytes(bytes, units, false, text.data());
