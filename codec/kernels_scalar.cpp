@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -79,16 +80,31 @@ std::size_t utf8_to_utf16(const unsigned char* in, std::size_t n,
   while (i < n) {
     const unsigned char lead = in[i];
     if (lead < 0x80) {
-      // Text is mostly ASCII runs; test eight bytes at once.
-      for (std::uint64_t word; n - i >= 8; i += 8, out += 8) {
+      // Text is mostly ASCII runs; take eight bytes at once. A word that
+      // ends the run still gives the ASCII bytes before its first other
+      // byte in one step: all eight are written, which the room of n units
+      // allows, and the output moves on by the ASCII ones only. Word by word
+      // rather than byte by byte, text with an accent every few letters
+      // runs several times faster.
+      while (n - i >= 8) {
+        std::uint64_t word;
         std::memcpy(&word, in + i, 8);
-        if ((word & 0x8080808080808080) != 0) break;
         for (std::size_t k = 0; k < 8; ++k) out[k] = in[i + k];
+        const std::uint64_t high = word & 0x8080808080808080;
+        if (high == 0) {
+          i += 8;
+          out += 8;
+          continue;
+        }
+        const int ascii_bits = std::endian::native == std::endian::little
+                                   ? std::countr_zero(high)
+                                   : std::countl_zero(high);
+        const auto ascii = static_cast<std::size_t>(ascii_bits / 8);
+        i += ascii;
+        out += ascii;
+        break;
       }
-      if (i < n && in[i] < 0x80) {
-        *out++ = in[i];
-        ++i;
-      }
+      while (i < n && n - i < 8 && in[i] < 0x80) *out++ = in[i++];
       continue;
     }
     // Well-formed sequences as the Unicode standard tables them: the allowed
