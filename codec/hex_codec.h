@@ -104,9 +104,10 @@ enum class Malformation {
 
 // Thrown by decode_hex_as for bytes that are not well-formed in the chosen
 // encoding. what() is one sentence for the user naming the encoding, the
-// offending byte or unit as the user typed its digits, where it stands and
-// why, e.g. "Not UTF-8: the byte C3 at byte 7 starts a 2-byte sequence that
-// ends early."
+// offending byte or bytes as the user typed their digits (a UTF-16 unit by
+// its value, and as typed where that differs), where it stands, counting
+// bytes from 1, and why, e.g. "Not UTF-8: the byte C3 at byte 7 starts a
+// 2-byte sequence that ends early."
 class MalformedBytes : public CodecError {
  public:
   MalformedBytes(Encoding encoding, Malformation reason,
@@ -118,8 +119,9 @@ class MalformedBytes : public CodecError {
   // make (for UTF-16, of the offending unit's first byte; for an odd byte
   // count, of the last byte).
   [[nodiscard]] std::size_t byte_offset() const noexcept { return offset_; }
-  // The offending digits in the input, as positions in code units: from its
-  // first digit to just after its last, noise between them included.
+  // The offending digits in the input, those of the bytes the message
+  // names, as positions in code units: from the first digit to just after
+  // the last, noise between them included.
   [[nodiscard]] std::size_t hex_begin() const noexcept { return hex_begin_; }
   [[nodiscard]] std::size_t hex_end() const noexcept { return hex_end_; }
 
@@ -135,10 +137,13 @@ class MalformedBytes : public CodecError {
 // filtering and digit pairing as decode_hex, then no cascade and no
 // threshold. A leading BOM is kept as a character, as decode_hex keeps it.
 // No digit gives empty text with Encoding::none; otherwise the result's
-// encoding is `encoding`. As fast as decode_hex on the same input.
+// encoding is `encoding`. As fast as decode_hex when that ends on the same
+// encoding; UTF-8 costs the UTF-8 decoding that decode_hex skips when it
+// reads the bytes as UTF-16.
 // Throws OddHexDigitCount for an odd number of digits, MalformedBytes for
-// bytes that `encoding` cannot read (ISO-8859-1 reads every byte), and
-// std::invalid_argument for Encoding::none.
+// bytes that `encoding` cannot read (ISO-8859-1 reads every byte), naming
+// the first fault (an unpaired surrogate before an odd last byte comes
+// first), and std::invalid_argument for Encoding::none.
 [[nodiscard]] DecodedText decode_hex_as(std::u16string_view hex,
                                         Encoding encoding);
 
@@ -157,12 +162,15 @@ struct OtherReading {
 //  1. UTF-16LE, after UTF-16BE: it reads the bytes, at least 90 % of its
 //     characters are Basic Latin (printable, tab, line feed, carriage
 //     return) and fewer than half of the UTF-16BE characters are.
-//  2. UTF-8: it reads the bytes, holds no control character but tab, line
-//     feed and carriage return, and either holds a multi-byte sequence or
-//     is printable ASCII throughout.
-// Works from the automatic text alone (the bytes are its units in the order
-// read); on a large text the rule is tried on a leading sample first, so a
-// text it does not fit costs no whole pass.
+//  2. UTF-8: it reads the bytes, holds no control character (U+0000-U+001F,
+//     U+007F-U+009F) but tab, line feed and carriage return, and either
+//     holds a multi-byte sequence or is printable ASCII (U+0020-U+007E)
+//     throughout.
+// Characters are code points. Works from the automatic text alone (the
+// bytes are its units in the order read). On a text of more than 64 KiB a
+// rule must fit a leading sample of that size before it is tried on the
+// whole, so a text it does not fit costs no whole pass; a rule that fits
+// the whole but not the sample's share of Basic Latin gives no hint.
 [[nodiscard]] std::optional<OtherReading> likelier_reading(
     const DecodedText& automatic, std::size_t preview_units = 24);
 

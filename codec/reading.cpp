@@ -1,0 +1,538 @@
+// Reading hex as one chosen encoding, and the hint of a likelier reading than
+// the cascade's.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codec/hex_bytes.h"
+#include "codec/hex_codec.h"
+#include "codec/kernels.h"
+
+namespace tavrolin {
+namespace {
+
+const char* name_of(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::utf16be:
+      return "UTF-16BE";
+    case Encoding::utf16le:
+      return "UTF-16LE";
+    case Encoding::utf8:
+      return "UTF-8";
+    case Encoding::latin1:
+      return "ISO-8859-1";
+    case Encoding::none:
+      break;
+  }
+  return "no encoding";
+}
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The UTF-8 sequence that starts at the non-ASCII byte in[i], judged by the
+// Unicode standard's table of well-formed sequences: the allowed range of
+// the second byte depends on the lead, the others are 80-BF.
+struct Utf8Sequence {
+  // Bytes of the sequence; 0 when it is malformed.
+  std::size_t length = 0;
+  Malformation reason{};
+  // Bytes the lead promises, for a sequence that ends early.
+  std::size_t promised = 0;
+};
+
+Utf8Sequence utf8_sequence_at(const unsigned char* in, std::size_t n,
+                              std::size_t i) {
+  const unsigned char lead = in[i];
+  if (lead < 0xC0) return {0, Malformation::stray_continuation};
+  if (lead < 0xC2 || lead > 0xF4) return {0, Malformation::invalid_lead};
+  const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  unsigned char second_min = 0x80;
+  unsigned char second_max = 0xBF;
+  Malformation outside = Malformation::truncated_sequence;
+  switch (lead) {
+    case 0xE0:
+      second_min = 0xA0;
+      outside = Malformation::overlong;
+      break;
+    case 0xED:
+      second_max = 0x9F;
+      outside = Malformation::encoded_surrogate;
+      break;
+    case 0xF0:
+      second_min = 0x90;
+      outside = Malformation::overlong;
+      break;
+    case 0xF4:
+      second_max = 0x8F;
+      outside = Malformation::above_unicode;
+      break;
+    default:
+      break;
+  }
+  // A continuation byte outside the lead's range makes a sequence that is
+  // whole but names no character; anything else that is not a continuation
+  // cuts the sequence short.
+  if (i + 1 < n && is_continuation(in[i + 1]) &&
+      (in[i + 1] < second_min || in[i + 1] > second_max)) {
+    return {0, outside, length};
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= n || !is_continuation(in[i + k]))
+      return {0, Malformation::truncated_sequence, length};
+  }
+  return {length};
+}
+
+// ---------------------------------------------------------------------------
+// Where bytes stop being well-formed
+
+struct Fault {
+  Malformation reason;
+  std::size_t offset;
+  // Bytes from `offset` that the message names and the hex span covers.
+  std::size_t named;
+  // For a UTF-8 sequence that ends early, the bytes its lead promises.
+  std::size_t promised = 0;
+};
+
+Fault first_utf8_fault(const unsigned char* in, std::size_t n) {
+  for (std::size_t i = 0; i < n;) {
+    if (in[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Sequence sequence = utf8_sequence_at(in, n, i);
+    if (sequence.length == 0) {
+      const bool two = sequence.reason == Malformation::overlong ||
+                       sequence.reason == Malformation::encoded_surrogate ||
+                       sequence.reason == Malformation::above_unicode;
+      return {sequence.reason, i, two ? 2u : 1u, sequence.promised};
+    }
+    i += sequence.length;
+  }
+  // Only called once the strict decoder refused the bytes.
+  throw std::logic_error("UTF-8 refused without a fault");
+}
+
+// `units` hold the whole units as read; `bytes` counts an odd last byte too.
+Fault first_utf16_fault(std::u16string_view units, std::size_t bytes) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (is_high_surrogate(units[i])) {
+      if (i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
+        ++i;
+        continue;
+      }
+      return {Malformation::unpaired_high_surrogate, 2 * i, 2};
+    }
+    if (is_low_surrogate(units[i]))
+      return {Malformation::unpaired_low_surrogate, 2 * i, 2};
+  }
+  if (bytes % 2 != 0) return {Malformation::odd_byte_count, bytes - 1, 1};
+  throw std::logic_error("UTF-16 refused without a fault");
+}
+
+// The input units that spell digits [first, first + count), as typed.
+struct TypedDigits {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::string typed;
+};
+
+TypedDigits typed_digits(std::u16string_view hex, std::size_t first,
+                         std::size_t count, const detail::Kernels& kernels) {
+  // Whole blocks before the digits are only counted, on the vector kernels.
+  constexpr std::size_t block = 4096;
+  std::size_t seen = 0;
+  std::size_t i = 0;
+  while (hex.size() - i > block) {
+    const std::size_t digits = kernels.count_hex_digits(hex.data() + i, block);
+    if (seen + digits > first) break;
+    seen += digits;
+    i += block;
+  }
+  TypedDigits result;
+  for (; i < hex.size(); ++i) {
+    if (detail::hex_nibble(hex[i]) == detail::not_a_nibble) continue;
+    if (seen == first) result.begin = i;
+    if (seen >= first) {
+      result.typed += static_cast<char>(hex[i]);
+      if (result.typed.size() == count) {
+        result.end = i + 1;
+        break;
+      }
+    }
+    ++seen;
+  }
+  return result;
+}
+
+std::string hex4(unsigned value) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  std::string out(4, '0');
+  for (std::size_t i = 4; i-- > 0; value >>= 4) out[i] = digits[value & 0xF];
+  return out;
+}
+
+// The typed digits two by two, one space between bytes: "e0 80".
+std::string spaced_bytes(const std::string& typed) {
+  std::string out;
+  for (std::size_t i = 0; i < typed.size(); i += 2) {
+    if (i != 0) out += ' ';
+    out += typed.substr(i, 2);
+  }
+  return out;
+}
+
+std::string message_of(Encoding encoding, const Fault& fault,
+                       const std::string& typed, char16_t unit,
+                       std::size_t bytes) {
+  std::string message = std::string("Not ") + name_of(encoding) + ": ";
+  const std::string at = " at byte " + std::to_string(fault.offset + 1);
+  switch (fault.reason) {
+    case Malformation::odd_byte_count:
+      return message + std::to_string(bytes) +
+             (bytes == 1 ? " byte does not make a whole 2-byte unit."
+                         : " bytes do not make whole 2-byte units.");
+    case Malformation::unpaired_high_surrogate:
+    case Malformation::unpaired_low_surrogate: {
+      const std::string value = hex4(unit);
+      message += "the unit " + value;
+      if (typed != value) message += " (typed " + typed + ")";
+      return message + at +
+             (fault.reason == Malformation::unpaired_high_surrogate
+                  ? " has no low surrogate after it."
+                  : " has no high surrogate before it.");
+    }
+    case Malformation::stray_continuation:
+      return message + "the byte " + typed + at + " continues no sequence.";
+    case Malformation::invalid_lead:
+      return message + "the byte " + typed + at + " never occurs in UTF-8.";
+    case Malformation::truncated_sequence:
+      return message + "the byte " + typed + at + " starts a " +
+             std::to_string(fault.promised) + "-byte sequence that ends early.";
+    case Malformation::overlong:
+      return message + "the bytes " + spaced_bytes(typed) + at +
+             " start an overlong form.";
+    case Malformation::encoded_surrogate:
+      return message + "the bytes " + spaced_bytes(typed) + at +
+             " start an encoded surrogate.";
+    case Malformation::above_unicode:
+      return message + "the bytes " + spaced_bytes(typed) + at +
+             " start a sequence above U+10FFFF.";
+  }
+  return message;
+}
+
+[[noreturn]] void throw_malformed(std::u16string_view hex, Encoding encoding,
+                                  const Fault& fault, char16_t unit,
+                                  std::size_t bytes,
+                                  const detail::Kernels& kernels) {
+  const TypedDigits digits =
+      typed_digits(hex, 2 * fault.offset, 2 * fault.named, kernels);
+  throw MalformedBytes(encoding, fault.reason, fault.offset, digits.begin,
+                       digits.end,
+                       message_of(encoding, fault, digits.typed, unit, bytes));
+}
+
+// ---------------------------------------------------------------------------
+// The likelier reading
+
+// The bytes behind a UTF-16 reading: each unit in the order it was read.
+class UnitBytes {
+ public:
+  UnitBytes(std::u16string_view units, bool big_endian)
+      : units_(units), high_first_(big_endian ? 0u : 1u) {}
+
+  unsigned char operator[](std::size_t i) const {
+    const char16_t unit = units_[i / 2];
+    return static_cast<unsigned char>(i % 2 == high_first_ ? unit >> 8
+                                                           : unit & 0xFF);
+  }
+  [[nodiscard]] std::size_t size() const { return 2 * units_.size(); }
+
+ private:
+  std::u16string_view units_;
+  std::size_t high_first_;
+};
+
+// A share of characters, as a fraction.
+struct Share {
+  std::size_t numerator;
+  std::size_t denominator;
+};
+// The other UTF-16 order is likelier when at least this much of it is Basic
+// Latin...
+constexpr Share kMostly{9, 10};
+// ...and less than this much of the order the cascade took.
+constexpr Share kHalf{1, 2};
+
+bool at_least(std::size_t part, std::size_t whole, Share share) {
+  return part * share.denominator >= whole * share.numerator;
+}
+
+// Leading bytes the rule is tried on before it is confirmed over the whole
+// text: enough for a fair count, little enough to cost nothing next to the
+// decoding that came before.
+constexpr std::size_t kSampleBytes = 64 * 1024;
+
+enum class Scope { sample, whole };
+
+// Printable ASCII, tab, line feed and carriage return.
+bool is_basic_latin(char16_t unit) {
+  constexpr unsigned breaks = 1u << '\t' | 1u << '\n' | 1u << '\r';
+  return unit < 0x7F && (unit >= 0x20 || (breaks >> unit & 1) != 0);
+}
+
+char16_t swapped(char16_t unit) {
+  return static_cast<char16_t>(unit << 8 | unit >> 8);
+}
+
+struct Census {
+  std::size_t characters = 0;
+  std::size_t basic_latin = 0;
+  bool well_formed = true;
+  // Stopped short: too many characters are not Basic Latin.
+  bool gave_up = false;
+};
+
+// Characters of `units` read with each unit's bytes swapped or not, and how
+// many are Basic Latin. With `open_end` a high surrogate last is taken as
+// paired beyond the end, as in a sample. Stops early, short of the count,
+// once more than `give_up` characters are not Basic Latin.
+Census census(std::u16string_view units, bool swap, bool open_end,
+              std::size_t give_up) {
+  Census result;
+  std::size_t others = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = swap ? swapped(units[i]) : units[i];
+    ++result.characters;
+    if ((unit & 0xF800) != 0xD800) {
+      const bool basic = is_basic_latin(unit);
+      result.basic_latin += basic;
+      others += !basic;
+      if (others > give_up) {
+        result.gave_up = true;
+        return result;
+      }
+      continue;
+    }
+    ++others;
+    if (is_high_surrogate(unit) && i + 1 == units.size()) {
+      result.well_formed &= open_end;
+    } else if (is_high_surrogate(unit) &&
+               is_low_surrogate(swap ? swapped(units[i + 1]) : units[i + 1])) {
+      ++i;
+    } else {
+      result.well_formed = false;
+      return result;
+    }
+  }
+  return result;
+}
+
+// Rule 1: the byte-swapped units read as UTF-16LE, mostly Basic Latin, where
+// the big-endian reading is mostly not.
+bool fits_little_endian(std::u16string_view units, Scope scope) {
+  const bool sample = scope == Scope::sample;
+  if (sample) units = units.substr(0, kSampleBytes / 2);
+  // There are at most as many characters as units, so once more than a
+  // tenth of the units are other characters the share cannot be reached.
+  const std::size_t give_up = units.size() *
+                              (kMostly.denominator - kMostly.numerator) /
+                              kMostly.denominator;
+  const Census little = census(units, true, sample, give_up);
+  if (!little.well_formed || little.gave_up ||
+      !at_least(little.basic_latin, little.characters, kMostly))
+    return false;
+  const Census big = census(units, false, sample, units.size());
+  return !at_least(big.basic_latin, big.characters, kHalf);
+}
+
+// Copies bytes [from, to) of the reading to `out`.
+void copy_bytes(std::u16string_view units, bool big_endian, std::size_t from,
+                std::size_t to, unsigned char* out) {
+  const UnitBytes in(units, big_endian);
+  std::size_t at = from;
+  if (at % 2 != 0 && at < to) *out++ = in[at++];
+  const std::size_t whole = (to - at) / 2;
+  const char16_t* const unit = units.data() + at / 2;
+  const int first_shift = big_endian ? 8 : 0;
+  for (std::size_t k = 0; k < whole; ++k) {
+    out[2 * k] = static_cast<unsigned char>(unit[k] >> first_shift);
+    out[2 * k + 1] = static_cast<unsigned char>(unit[k] >> (8 - first_shift));
+  }
+  at += 2 * whole;
+  if (at < to) out[2 * whole] = in[at];
+}
+
+// Where the UTF-8 sequence that byte `at` of the reading falls into starts,
+// if the bytes are UTF-8: a block that ends there leaves valid UTF-8 valid.
+// At least 3 bytes must come before `at`.
+std::size_t utf8_sequence_start(std::u16string_view units, bool big_endian,
+                                std::size_t at) {
+  const UnitBytes in(units, big_endian);
+  // More than three continuation bytes in a row are malformed anyway.
+  for (int k = 0; k < 3 && is_continuation(in[at]); ++k) --at;
+  return at;
+}
+
+// Rule 2: the bytes read as UTF-8 with no control character but tab, line
+// feed and carriage return, and hold a multi-byte sequence or are printable
+// ASCII throughout. A sample is only held to the first two, which every
+// leading piece of a fitting text meets; a multi-byte sequence may come
+// later. The strict decoder judges the bytes a block at a time, each block
+// cut where a sequence starts, so that valid UTF-8 stays valid.
+bool fits_utf8(std::u16string_view units, bool big_endian, Scope scope) {
+  const auto sequence_start = [&](std::size_t at) {
+    return utf8_sequence_start(units, big_endian, at);
+  };
+  std::size_t end = 2 * units.size();
+  if (scope == Scope::sample && end > kSampleBytes)
+    end = sequence_start(kSampleBytes);
+  constexpr std::size_t block = 16 * 1024;
+  std::vector<unsigned char> bytes(block);
+  std::u16string text(block, u'\0');
+  bool multi_byte = false;
+  bool printable_ascii = true;
+  for (std::size_t at = 0; at < end;) {
+    const std::size_t stop =
+        end - at > block ? sequence_start(at + block) : end;
+    copy_bytes(units, big_endian, at, stop, bytes.data());
+    const std::size_t length =
+        detail::utf8_to_utf16(bytes.data(), stop - at, text.data());
+    if (length == static_cast<std::size_t>(-1)) return false;
+    // Without a branch in the loop, so that it runs on vectors.
+    unsigned refused = 0;
+    unsigned below_space = 0;
+    char16_t widest = 0;
+    for (std::size_t k = 0; k < length; ++k) {
+      const char16_t c = text[k];
+      // Control characters: U+0000-U+001F and U+007F-U+009F.
+      const unsigned low = c < 0x20;
+      refused |= (low & (c != u'\t') & (c != u'\n') & (c != u'\r')) |
+                 (static_cast<char16_t>(c - 0x7F) <= 0x9F - 0x7F);
+      below_space |= low;
+      widest = std::max(widest, c);
+    }
+    if (refused != 0) return false;
+    multi_byte |= widest >= 0x80;
+    printable_ascii &= below_space == 0 && widest < 0x80;
+    at = stop;
+  }
+  return scope == Scope::sample || multi_byte || printable_ascii;
+}
+
+// At most `limit` units of the other reading, whole characters only.
+std::u16string preview_of(std::u16string_view units, bool big_endian,
+                          Encoding other, std::size_t limit) {
+  std::u16string preview;
+  if (other == Encoding::utf16le) {
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const char16_t unit = swapped(units[i]);
+      const bool pair = is_high_surrogate(unit) && i + 1 < units.size();
+      if (preview.size() + (pair ? 2 : 1) > limit) break;
+      preview += unit;
+      if (pair) preview += swapped(units[++i]);
+    }
+    return preview;
+  }
+  // Three bytes make at least one unit, unless the bytes run out.
+  const std::size_t total = 2 * units.size();
+  std::size_t prefix = limit >= total / 3 ? total : 3 * limit + 3;
+  if (prefix < total) prefix = utf8_sequence_start(units, big_endian, prefix);
+  std::vector<unsigned char> bytes(prefix);
+  copy_bytes(units, big_endian, 0, prefix, bytes.data());
+  preview.resize(prefix);
+  preview.resize(detail::utf8_to_utf16(bytes.data(), prefix, preview.data()));
+  if (preview.size() > limit) {
+    preview.resize(limit);
+    if (limit > 0 && is_high_surrogate(preview.back())) preview.pop_back();
+  }
+  return preview;
+}
+
+}  // namespace
+
+MalformedBytes::MalformedBytes(Encoding encoding, Malformation reason,
+                               std::size_t byte_offset, std::size_t hex_begin,
+                               std::size_t hex_end, const std::string& message)
+    : CodecError(message),
+      encoding_(encoding),
+      reason_(reason),
+      offset_(byte_offset),
+      hex_begin_(hex_begin),
+      hex_end_(hex_end) {}
+
+DecodedText decode_hex_as(std::u16string_view hex, Encoding encoding) {
+  if (encoding != Encoding::utf16be && encoding != Encoding::utf16le &&
+      encoding != Encoding::utf8 && encoding != Encoding::latin1) {
+    throw std::invalid_argument("decode_hex_as needs an encoding to read as");
+  }
+  const auto& kernels = detail::active_kernels();
+  detail::HexBytes in = detail::hex_to_bytes(hex, kernels);
+  DecodedText result{{}, Encoding::none, in.digits, in.ignored};
+  if (in.digits == 0) return result;
+  result.encoding = encoding;
+  const std::size_t n = in.size();
+  const unsigned char* const bytes = in.data();
+
+  if (encoding == Encoding::utf16be || encoding == Encoding::utf16le) {
+    // As decode_hex does it: the units replace the bytes in place.
+    const std::size_t units = n / 2;
+    std::u16string& text = in.storage;
+    text.resize(units);
+    const bool read = kernels.utf16_from_bytes(
+        bytes, units, encoding == Encoding::utf16be, text.data());
+    if (!read || n % 2 != 0) {
+      const Fault fault = first_utf16_fault(text, n);
+      const char16_t unit = fault.reason == Malformation::odd_byte_count
+                                ? 0
+                                : text[fault.offset / 2];
+      throw_malformed(hex, encoding, fault, unit, n, kernels);
+    }
+    result.text = detail::fitted(std::move(text));
+    return result;
+  }
+
+  result.text = detail::uninitialized_u16string(n);
+  if (encoding == Encoding::latin1) {
+    for (std::size_t i = 0; i < n; ++i) result.text[i] = bytes[i];
+    return result;
+  }
+  const std::size_t units = detail::utf8_to_utf16(bytes, n, result.text.data());
+  if (units == static_cast<std::size_t>(-1)) {
+    throw_malformed(hex, encoding, first_utf8_fault(bytes, n), 0, n, kernels);
+  }
+  result.text.resize(units);
+  return result;
+}
+
+std::optional<OtherReading> likelier_reading(const DecodedText& automatic,
+                                             std::size_t preview_units) {
+  const bool big_endian = automatic.encoding == Encoding::utf16be;
+  if ((!big_endian && automatic.encoding != Encoding::utf16le) ||
+      automatic.text.empty())
+    return std::nullopt;
+  const std::u16string_view units = automatic.text;
+  const bool sampled = 2 * units.size() > kSampleBytes;
+  // A rule counts if it fits the whole text, which a text longer than the
+  // sample must first let it fit the sample; the first rule that does wins.
+  const auto fits = [&](Encoding other, Scope scope) {
+    return other == Encoding::utf16le ? fits_little_endian(units, scope)
+                                      : fits_utf8(units, big_endian, scope);
+  };
+  for (const Encoding other : {Encoding::utf16le, Encoding::utf8}) {
+    if (other == Encoding::utf16le && !big_endian) continue;
+    if (sampled && !fits(other, Scope::sample)) continue;
+    if (!fits(other, Scope::whole)) continue;
+    return OtherReading{other,
+                        preview_of(units, big_endian, other, preview_units)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavrolin
