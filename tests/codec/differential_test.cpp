@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "codec/hex_codec.h"
 #include "random_input.h"
@@ -81,6 +83,204 @@ TEST(Differential, OddDigitCountsFailWithTheOneMessage) {
       EXPECT_STREQ(error.what(), "Hex length must be even.");
     }
   }
+}
+
+constexpr std::array<Encoding, 4> kChosen = {
+    Encoding::utf16be, Encoding::utf16le, Encoding::utf8, Encoding::latin1};
+
+bool is_digit(char16_t unit) {
+  return (unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'f') ||
+         (unit >= u'A' && unit <= u'F');
+}
+
+// decode_hex_as(hex, encoding) against ICU reading `bytes`, the bytes of
+// hex, as that encoding alone; returns whether the bytes were refused.
+bool expect_read_as_icu_reads(std::u16string_view hex,
+                              const reference::Bytes& bytes,
+                              Encoding encoding) {
+  SCOPED_TRACE("as encoding " + std::to_string(static_cast<int>(encoding)));
+  const reference::StrictDecoding expected =
+      reference::decode_bytes_as(bytes, encoding);
+  try {
+    const DecodedText actual = decode_hex_as(hex, encoding);
+    EXPECT_TRUE(expected.text.has_value()) << "ICU refuses the bytes";
+    EXPECT_EQ(actual.encoding, bytes.empty() ? Encoding::none : encoding);
+    // Compared as booleans: a failure would print thousands of units.
+    EXPECT_TRUE(expected.text && actual.text == *expected.text);
+    EXPECT_EQ(actual.hex_digits, 2 * bytes.size());
+    return false;
+  } catch (const MalformedBytes& error) {
+    EXPECT_FALSE(expected.text.has_value()) << error.what();
+    EXPECT_EQ(error.encoding(), encoding);
+    if (expected.error_offset) {
+      EXPECT_EQ(error.byte_offset(), *expected.error_offset) << error.what();
+    }
+    EXPECT_LT(error.byte_offset(), bytes.size());
+    // The span starts at the first digit of the byte it names and holds
+    // the digits of one or two bytes.
+    EXPECT_LT(error.hex_begin(), error.hex_end());
+    EXPECT_LE(error.hex_end(), hex.size());
+    if (error.hex_end() > hex.size()) return true;
+    std::size_t before = 0;
+    for (std::size_t i = 0; i < error.hex_begin(); ++i)
+      before += is_digit(hex[i]);
+    EXPECT_EQ(before, 2 * error.byte_offset()) << error.what();
+    std::size_t inside = 0;
+    for (std::size_t i = error.hex_begin(); i < error.hex_end(); ++i)
+      inside += is_digit(hex[i]);
+    EXPECT_TRUE(inside == 2 || inside == 4) << error.what();
+    EXPECT_TRUE(is_digit(hex[error.hex_begin()]));
+    EXPECT_TRUE(is_digit(hex[error.hex_end() - 1]));
+    return true;
+  }
+}
+
+TEST(Differential, DecodingAsOneEncodingAgreesWithIcu) {
+  RandomInput random(0xD1FF04);
+  // By encoding: how often the bytes were read, how often refused.
+  std::array<std::array<int, 2>, kChosen.size()> outcomes{};
+  for (int i = 0; i < kCases && !HasFailure(); ++i) {
+    // Now and then thousands of bytes, so that a fault falls anywhere in a
+    // block of the vector kernels.
+    const reference::Bytes bytes =
+        i % 100 == 0 ? random.long_bytes() : random.bytes();
+    const std::u16string digits = reference::upper_hex(bytes);
+    SCOPED_TRACE(bytes.size() < 64
+                     ? "bytes: " + std::string(digits.begin(), digits.end())
+                     : "long bytes, case " + std::to_string(i));
+    const std::u16string hex = random.layout(digits);
+    for (std::size_t k = 0; k < kChosen.size(); ++k) {
+      ++outcomes[k][expect_read_as_icu_reads(hex, bytes, kChosen[k])];
+    }
+  }
+  std::printf("read, refused by encoding (utf16be, utf16le, utf8, latin1):");
+  for (const auto& [read, refused] : outcomes)
+    std::printf(" %d/%d", read, refused);
+  std::printf("\n");
+  // Each encoding must have read and refused often enough to count, but
+  // ISO-8859-1, which reads everything.
+  for (std::size_t k = 0; k < kChosen.size(); ++k) {
+    EXPECT_GE(outcomes[k][0], kCases / 10) << "encoding " << k;
+    if (kChosen[k] != Encoding::latin1) {
+      EXPECT_GE(outcomes[k][1], kCases / 10) << "encoding " << k;
+    } else {
+      EXPECT_EQ(outcomes[k][1], 0);
+    }
+  }
+}
+
+// The hint's rule once more, from ICU's readings of the bytes, as the
+// header words it.
+std::optional<Encoding> likelier_by_the_rule(const DecodedText& automatic,
+                                             const reference::Bytes& bytes) {
+  if (automatic.encoding != Encoding::utf16be &&
+      automatic.encoding != Encoding::utf16le)
+    return std::nullopt;
+  const auto code_points = [](std::u16string_view text) {
+    std::vector<char32_t> result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (is_high_surrogate(text[i]) && i + 1 < text.size()) {
+        result.push_back(0x10000 + ((text[i] - 0xD800u) << 10) +
+                         (text[i + 1] - 0xDC00u));
+        ++i;
+      } else {
+        result.push_back(text[i]);
+      }
+    }
+    return result;
+  };
+  const auto basic_latin = [&](std::u16string_view text) {
+    std::size_t basic = 0;
+    const std::vector<char32_t> characters = code_points(text);
+    for (const char32_t c : characters)
+      basic += (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\n' || c == '\r';
+    return std::pair{basic, characters.size()};
+  };
+  if (automatic.encoding == Encoding::utf16be) {
+    if (const auto little =
+            reference::decode_bytes_as(bytes, Encoding::utf16le).text) {
+      const auto [basic, all] = basic_latin(*little);
+      const auto [big_basic, big_all] = basic_latin(automatic.text);
+      if (10 * basic >= 9 * all && 2 * big_basic < big_all)
+        return Encoding::utf16le;
+    }
+  }
+  if (const auto utf8 =
+          reference::decode_bytes_as(bytes, Encoding::utf8).text) {
+    bool controls = false;
+    bool multi_byte = false;
+    bool printable = true;
+    for (const char32_t c : code_points(*utf8)) {
+      const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+      controls |= control && c != '\t' && c != '\n' && c != '\r';
+      multi_byte |= c >= 0x80;
+      printable &= !control && c < 0x80;
+    }
+    if (!controls && (multi_byte || printable)) return Encoding::utf8;
+  }
+  return std::nullopt;
+}
+
+// Short texts, mostly printable ASCII or not, as UTF-16 in either order or
+// as UTF-8, where the cascade's reading and another one often compete.
+TEST(Differential, LikelierReadingFollowsTheRule) {
+  RandomInput random(0xD1FF05);
+  std::array<int, 5> hints{};  // by Encoding, none for no hint
+  for (int i = 0; i < kCases && !HasFailure(); ++i) {
+    const std::size_t others_in_20 =
+        std::array<std::size_t, 5>{0, 1, 2, 4, 10}[random.below(5)];
+    std::u16string text;
+    const std::size_t length = 1 + random.below(40);
+    while (text.size() < length) {
+      if (random.below(20) < others_in_20) {
+        RandomInput::append(text, random.code_point());
+      } else {
+        text += static_cast<char16_t>(0x20 + random.below(0x5F));
+      }
+    }
+    reference::Bytes bytes;
+    switch (random.below(3)) {
+      case 0:
+        bytes = *reference::utf8_bytes(text);
+        break;
+      default: {
+        const bool big_endian = random.one_in(2);
+        for (const char16_t unit : text) {
+          const auto high = static_cast<unsigned char>(unit >> 8);
+          const auto low = static_cast<unsigned char>(unit & 0xFF);
+          bytes.push_back(big_endian ? high : low);
+          bytes.push_back(big_endian ? low : high);
+        }
+      }
+    }
+    const std::u16string digits = reference::upper_hex(bytes);
+    SCOPED_TRACE("bytes: " + std::string(digits.begin(), digits.end()));
+    const DecodedText automatic = decode_hex(random.layout(digits));
+    const std::size_t limit = random.below(30);
+    const std::optional<OtherReading> other =
+        likelier_reading(automatic, limit);
+    const std::optional<Encoding> want = likelier_by_the_rule(automatic, bytes);
+    ++hints[static_cast<std::size_t>(want.value_or(Encoding::none))];
+    ASSERT_EQ(other.has_value(), want.has_value());
+    if (!other) continue;
+    EXPECT_EQ(other->encoding, *want);
+    // The preview is the start of the other reading, as long as the limit
+    // lets it be without cutting a pair.
+    const std::u16string reading =
+        *reference::decode_bytes_as(bytes, *want).text;
+    const std::u16string& preview = other->preview;
+    ASSERT_LE(preview.size(), limit);
+    EXPECT_EQ(preview, reading.substr(0, preview.size()));
+    const bool whole = preview.size() == reading.size();
+    const bool pair_next = !whole && is_high_surrogate(reading[preview.size()]);
+    EXPECT_TRUE(whole || preview.size() + (pair_next ? 2 : 1) > limit);
+  }
+  std::printf("hints (none, -, utf16le, utf8, -):");
+  for (const int count : hints) std::printf(" %d", count);
+  std::printf("\n");
+  EXPECT_GE(hints[static_cast<std::size_t>(Encoding::none)], kCases / 10);
+  EXPECT_GE(hints[static_cast<std::size_t>(Encoding::utf16le)], kCases / 20);
+  EXPECT_GE(hints[static_cast<std::size_t>(Encoding::utf8)], kCases / 20);
 }
 
 }  // namespace

@@ -91,6 +91,54 @@ std::optional<std::u16string> strict_decode(const char* charset,
   return text;
 }
 
+StrictDecoding decode_bytes_as(const Bytes& bytes, Encoding encoding) {
+  const char* charset = nullptr;
+  switch (encoding) {
+    case Encoding::utf16be:
+      charset = "UTF-16BE";
+      break;
+    case Encoding::utf16le:
+      charset = "UTF-16LE";
+      break;
+    case Encoding::utf8:
+      charset = "UTF-8";
+      break;
+    case Encoding::latin1:
+      charset = "ISO-8859-1";
+      break;
+    case Encoding::none:
+      throw std::invalid_argument("no charset for Encoding::none");
+  }
+  UConverter* const converter = strict_converter(charset);
+  std::u16string text(bytes.size() + 1, u'\0');
+  const auto* const begin = reinterpret_cast<const char*>(bytes.data());
+  const char* source = begin;
+  auto* target = reinterpret_cast<UChar*>(text.data());
+  UErrorCode status = U_ZERO_ERROR;
+  // One call with flush set: the whole input, and a sequence cut off by its
+  // end counts as an error too.
+  ucnv_toUnicode(converter, &target, target + checked_length(text.size()),
+                 &source, begin + checked_length(bytes.size()), nullptr, true,
+                 &status);
+  if (U_SUCCESS(status)) {
+    text.resize(static_cast<std::size_t>(
+        target - reinterpret_cast<UChar*>(text.data())));
+    return {std::move(text), std::nullopt};
+  }
+  // The source stops just past the bytes ICU refused, which it keeps.
+  char invalid[32];
+  int8_t invalid_length = sizeof invalid;
+  UErrorCode query = U_ZERO_ERROR;
+  ucnv_getInvalidChars(converter, invalid, &invalid_length, &query);
+  StrictDecoding result;
+  const auto consumed = static_cast<std::size_t>(source - begin);
+  if (U_SUCCESS(query) && invalid_length > 0 &&
+      static_cast<std::size_t>(invalid_length) <= consumed) {
+    result.error_offset = consumed - static_cast<std::size_t>(invalid_length);
+  }
+  return result;
+}
+
 DecodedText decode_bytes(const Bytes& bytes) {
   if (bytes.empty()) return {std::u16string(), Encoding::none};
   if (bytes.size() >= 4 && bytes.size() % 2 == 0) {

@@ -2,6 +2,7 @@
 // tests and fuzz targets check the real one. Slow and simple on purpose.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,20 @@ using Bytes = std::vector<unsigned char>;
 // "ISO-8859-1"); nothing when ICU finds the bytes ill-formed.
 [[nodiscard]] std::optional<std::u16string> strict_decode(const char* charset,
                                                           const Bytes& bytes);
+
+// What a strict decoding in one charset made of some bytes.
+struct StrictDecoding {
+  // Nothing when ICU finds the bytes ill-formed.
+  std::optional<std::u16string> text;
+  // Where the first ill-formed sequence starts, in bytes from 0, when ICU
+  // tells.
+  std::optional<std::size_t> error_offset;
+};
+
+// Strict decoding of `bytes` as `encoding` alone, with no threshold and no
+// other step; a BOM stays a character. `encoding` must not be none.
+[[nodiscard]] StrictDecoding decode_bytes_as(const Bytes& bytes,
+                                             Encoding encoding);
 
 // The UTF-16BE bytes of `text`, or nothing when it holds an unpaired
 // surrogate.
