@@ -4,11 +4,18 @@
 // the ratio of their times. Sizes name the text in UTF-16 bytes: the hex of
 // "1MiB" is 4 MiB, its grouped form ("0048 0069 ...", 16 groups a line) 5 MiB.
 // "peak/out" is the most memory one call held at once, over its result.
+// decode_as/<encoding>/<size> reads the hex of text in that encoding as that
+// encoding alone; its baseline is decode_auto, the cascade on the same hex,
+// whose label says where the cascade landed. likelier/<encoding>/<size> is
+// likelier_reading on the cascade's result, against the same baseline.
+// There the size counts the bytes the hex stands for; utf8_odd is one byte
+// short of it, which keeps the cascade off UTF-16.
 // The kernel set is the fastest the processor runs, or the one that
 // TAVROLIN_KERNELS names; the first lines of the output say which.
 //   codec_bench [--fresh_pages] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,6 +212,157 @@ void decode_case(benchmark::State& state, Kind kind, std::size_t text_bytes,
   set_rate(state, hex.size() * sizeof(char16_t));
 }
 
+// Text for the decode_as cases: prose with accented letters, a word of
+// Chinese now and then, and line breaks; for ISO-8859-1 the accents only.
+std::u16string reading_text(std::size_t units, bool latin1_only) {
+  static constexpr std::u16string_view words[] = {
+      u"The",        u"quick",        u"brown",
+      u"fox",        u"jumps",        u"over",
+      u"lazy",       u"dogs",         u"caf\u00E9",
+      u"na\u00EFve", u"Stra\u00DFe",  u"\u00DCber",
+      u"\u00C5sa",   u"\u4E2D\u6587", u"\u65E5\u672C\u8A9E",
+      u"\u00D8re"};
+  std::mt19937 random(20240611);
+  std::u16string text;
+  text.reserve(units + 16);
+  while (text.size() < units) {
+    std::u16string_view word = words[random() % std::size(words)];
+    if (latin1_only && word[0] > 0xFF) word = words[random() % 8];
+    text += word;
+    text += random() % 12 == 0 ? u'\n' : u' ';
+  }
+  text.resize(units);
+  return text;
+}
+
+// The bytes of `text` in `encoding`, written as hex: two uppercase digits a
+// byte, nothing in between.
+std::u16string hex_in(const std::u16string& text, tavrolin::Encoding encoding,
+                      std::size_t bytes) {
+  std::vector<unsigned char> out;
+  out.reserve(bytes + 4);
+  for (std::size_t i = 0; i < text.size() && out.size() < bytes; ++i) {
+    const char16_t unit = text[i];
+    switch (encoding) {
+      case tavrolin::Encoding::utf16be:
+        out.push_back(static_cast<unsigned char>(unit >> 8));
+        out.push_back(static_cast<unsigned char>(unit & 0xFF));
+        break;
+      case tavrolin::Encoding::utf16le:
+        out.push_back(static_cast<unsigned char>(unit & 0xFF));
+        out.push_back(static_cast<unsigned char>(unit >> 8));
+        break;
+      case tavrolin::Encoding::latin1:
+        out.push_back(static_cast<unsigned char>(unit));
+        break;
+      default:  // UTF-8; the text holds no surrogate
+        if (unit < 0x80) {
+          out.push_back(static_cast<unsigned char>(unit));
+        } else if (unit < 0x800) {
+          out.push_back(static_cast<unsigned char>(0xC0 | unit >> 6));
+          out.push_back(static_cast<unsigned char>(0x80 | (unit & 0x3F)));
+        } else {
+          out.push_back(static_cast<unsigned char>(0xE0 | unit >> 12));
+          out.push_back(static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F)));
+          out.push_back(static_cast<unsigned char>(0x80 | (unit & 0x3F)));
+        }
+        break;
+    }
+  }
+  // Whole characters only, then blanks up to the size.
+  const bool utf16 = encoding == tavrolin::Encoding::utf16be ||
+                     encoding == tavrolin::Encoding::utf16le;
+  out.resize(std::min(out.size(), bytes));
+  if (encoding == tavrolin::Encoding::utf8) {
+    while (!out.empty() && out.back() >= 0x80) out.pop_back();
+  }
+  while (out.size() < bytes) {
+    out.push_back(encoding == tavrolin::Encoding::utf16be ? 0 : 0x20);
+    if (utf16)
+      out.push_back(encoding == tavrolin::Encoding::utf16be ? 0x20 : 0);
+  }
+  static constexpr char16_t digits[] = u"0123456789ABCDEF";
+  std::u16string hex;
+  hex.reserve(2 * bytes);
+  for (const unsigned char byte : out) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 0xF];
+  }
+  return hex;
+}
+
+const char* name_of(tavrolin::Encoding encoding) {
+  switch (encoding) {
+    case tavrolin::Encoding::utf16be:
+      return "utf16be";
+    case tavrolin::Encoding::utf16le:
+      return "utf16le";
+    case tavrolin::Encoding::utf8:
+      return "utf8";
+    case tavrolin::Encoding::latin1:
+      return "latin1";
+    case tavrolin::Encoding::none:
+      break;
+  }
+  return "none";
+}
+
+// One input at a time, as inputs_for keeps them.
+const std::u16string& reading_hex(tavrolin::Encoding encoding,
+                                  std::size_t bytes) {
+  static tavrolin::Encoding cached_encoding = tavrolin::Encoding::none;
+  static std::size_t cached_bytes = 0;
+  static std::u16string cached;
+  if (cached_encoding != encoding || cached_bytes != bytes) {
+    cached.clear();
+    cached.shrink_to_fit();
+    cached = hex_in(reading_text(bytes, encoding == tavrolin::Encoding::latin1),
+                    encoding, bytes);
+    cached_encoding = encoding;
+    cached_bytes = bytes;
+  }
+  return cached;
+}
+
+void decode_auto_case(benchmark::State& state, tavrolin::Encoding encoding,
+                      std::size_t bytes) {
+  const std::u16string& hex = reading_hex(encoding, bytes);
+  state.SetLabel(std::string("cascade: ") +
+                 name_of(tavrolin::decode_hex(hex).encoding));
+  for (auto _ : state) {
+    std::u16string text = tavrolin::decode_hex_auto(hex);
+    benchmark::DoNotOptimize(text.data());
+    benchmark::ClobberMemory();
+  }
+  set_rate(state, hex.size() * sizeof(char16_t));
+}
+
+void decode_as_case(benchmark::State& state, tavrolin::Encoding encoding,
+                    std::size_t bytes) {
+  const std::u16string& hex = reading_hex(encoding, bytes);
+  for (auto _ : state) {
+    tavrolin::DecodedText decoded = tavrolin::decode_hex_as(hex, encoding);
+    benchmark::DoNotOptimize(decoded.text.data());
+    benchmark::ClobberMemory();
+  }
+  set_rate(state, hex.size() * sizeof(char16_t));
+}
+
+void likelier_case(benchmark::State& state, tavrolin::Encoding encoding,
+                   std::size_t bytes) {
+  const std::u16string& hex = reading_hex(encoding, bytes);
+  const tavrolin::DecodedText automatic = tavrolin::decode_hex(hex);
+  const auto first = tavrolin::likelier_reading(automatic);
+  state.SetLabel(std::string("hint: ") +
+                 name_of(first ? first->encoding : tavrolin::Encoding::none));
+  for (auto _ : state) {
+    auto other = tavrolin::likelier_reading(automatic);
+    benchmark::DoNotOptimize(other);
+    benchmark::ClobberMemory();
+  }
+  set_rate(state, hex.size() * sizeof(char16_t));
+}
+
 void memcpy_case(benchmark::State& state, std::size_t bytes) {
   std::vector<unsigned char> from(bytes, 0x5A);
   std::vector<unsigned char> to(bytes, 0);
@@ -239,7 +397,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%-28s %10s %10s %7s %10s %10s %7s\n", "case", "real us",
-                "memcpy", "ratio", "cpu us", "memcpy", "ratio");
+                "baseline", "ratio", "cpu us", "baseline", "ratio");
     for (const auto& [name, baseline] : baseline_of) {
       const auto ours = times_.find(name);
       const auto theirs = times_.find(baseline);
@@ -296,6 +454,41 @@ void register_all() {
       baseline_of.emplace_back(encode, plain_copy);
       baseline_of.emplace_back(decode, plain_copy);
       baseline_of.emplace_back(grouped, grouped_copy);
+    }
+  }
+  // UTF-8 twice: the cascade reads the even-sized text as UTF-16BE, so
+  // there it never decodes UTF-8; one byte fewer it must, as decode_as does.
+  struct Reading {
+    tavrolin::Encoding encoding;
+    bool odd;
+  };
+  constexpr Reading readings[] = {{tavrolin::Encoding::utf16be, false},
+                                  {tavrolin::Encoding::utf16le, false},
+                                  {tavrolin::Encoding::utf8, false},
+                                  {tavrolin::Encoding::utf8, true},
+                                  {tavrolin::Encoding::latin1, false}};
+  for (const std::size_t size : {std::size_t{1} << 20, std::size_t{64} << 20}) {
+    const bool huge = size >= (64u << 20);
+    for (const auto& [encoding, odd] : readings) {
+      const std::size_t bytes = odd ? size - 1 : size;
+      const std::string tail = std::string("/") + name_of(encoding) +
+                               (odd ? "_odd/" : "/") + size_name(size);
+      const std::string automatic = "decode_auto" + tail;
+      const std::string as = "decode_as" + tail;
+      const std::string likelier = "likelier" + tail;
+      benchmark::internal::Benchmark* cases[] = {
+          benchmark::RegisterBenchmark(automatic.c_str(), decode_auto_case,
+                                       encoding, bytes),
+          benchmark::RegisterBenchmark(as.c_str(), decode_as_case, encoding,
+                                       bytes),
+          benchmark::RegisterBenchmark(likelier.c_str(), likelier_case,
+                                       encoding, bytes)};
+      for (auto* b : cases) {
+        b->Unit(benchmark::kMicrosecond);
+        if (huge) b->Iterations(5);
+      }
+      baseline_of.emplace_back(as, automatic);
+      baseline_of.emplace_back(likelier, automatic);
     }
   }
 }
