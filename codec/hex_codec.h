@@ -162,10 +162,10 @@ struct OtherReading {
 //  1. UTF-16LE, after UTF-16BE: it reads the bytes, at least 90 % of its
 //     characters are Basic Latin (printable, tab, line feed, carriage
 //     return) and fewer than half of the UTF-16BE characters are.
-//  2. UTF-8: it reads the bytes, holds no control character (U+0000-U+001F,
-//     U+007F-U+009F) but tab, line feed and carriage return, and either
-//     holds a multi-byte sequence or is printable ASCII (U+0020-U+007E)
-//     throughout.
+//  2. UTF-8: it reads the bytes and holds no control character
+//     (U+0000-U+001F, U+007F-U+009F) but tab, line feed and carriage
+//     return; so it is printable ASCII with those three, or holds
+//     multi-byte sequences.
 // Characters are code points. Works from the automatic text alone (the
 // bytes are its units in the order read). On a text of more than 64 KiB a
 // rule must fit a leading sample of that size before it is tried on the

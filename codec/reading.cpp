@@ -381,11 +381,11 @@ std::size_t utf8_sequence_start(std::u16string_view units, bool big_endian,
 }
 
 // Rule 2: the bytes read as UTF-8 with no control character but tab, line
-// feed and carriage return, and hold a multi-byte sequence or are printable
-// ASCII throughout. A sample is only held to the first two, which every
-// leading piece of a fitting text meets; a multi-byte sequence may come
-// later. The strict decoder judges the bytes a block at a time, each block
-// cut where a sequence starts, so that valid UTF-8 stays valid.
+// feed and carriage return. What is left is printable ASCII, or text with
+// multi-byte sequences, both far likelier as UTF-8 than as the UTF-16 the
+// cascade read. The strict decoder judges the bytes a block at a time, each
+// block cut where a sequence starts, so that valid UTF-8 stays valid; the
+// sample and the whole text are held to the same test.
 bool fits_utf8(std::u16string_view units, bool big_endian, Scope scope) {
   const auto sequence_start = [&](std::size_t at) {
     return utf8_sequence_start(units, big_endian, at);
@@ -396,8 +396,6 @@ bool fits_utf8(std::u16string_view units, bool big_endian, Scope scope) {
   constexpr std::size_t block = 16 * 1024;
   std::vector<unsigned char> bytes(block);
   std::u16string text(block, u'\0');
-  bool multi_byte = false;
-  bool printable_ascii = true;
   for (std::size_t at = 0; at < end;) {
     const std::size_t stop =
         end - at > block ? sequence_start(at + block) : end;
@@ -407,23 +405,17 @@ bool fits_utf8(std::u16string_view units, bool big_endian, Scope scope) {
     if (length == static_cast<std::size_t>(-1)) return false;
     // Without a branch in the loop, so that it runs on vectors.
     unsigned refused = 0;
-    unsigned below_space = 0;
-    char16_t widest = 0;
     for (std::size_t k = 0; k < length; ++k) {
       const char16_t c = text[k];
       // Control characters: U+0000-U+001F and U+007F-U+009F.
-      const unsigned low = c < 0x20;
-      refused |= (low & (c != u'\t') & (c != u'\n') & (c != u'\r')) |
-                 (static_cast<char16_t>(c - 0x7F) <= 0x9F - 0x7F);
-      below_space |= low;
-      widest = std::max(widest, c);
+      refused |=
+          (unsigned{c < 0x20} & (c != u'\t') & (c != u'\n') & (c != u'\r')) |
+          (static_cast<char16_t>(c - 0x7F) <= 0x9F - 0x7F);
     }
     if (refused != 0) return false;
-    multi_byte |= widest >= 0x80;
-    printable_ascii &= below_space == 0 && widest < 0x80;
     at = stop;
   }
-  return scope == Scope::sample || multi_byte || printable_ascii;
+  return true;
 }
 
 // At most `limit` units of the other reading, whole characters only.

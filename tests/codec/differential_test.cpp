@@ -208,15 +208,11 @@ std::optional<Encoding> likelier_by_the_rule(const DecodedText& automatic,
   if (const auto utf8 =
           reference::decode_bytes_as(bytes, Encoding::utf8).text) {
     bool controls = false;
-    bool multi_byte = false;
-    bool printable = true;
     for (const char32_t c : code_points(*utf8)) {
       const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
       controls |= control && c != '\t' && c != '\n' && c != '\r';
-      multi_byte |= c >= 0x80;
-      printable &= !control && c < 0x80;
     }
-    if (!controls && (multi_byte || printable)) return Encoding::utf8;
+    if (!controls) return Encoding::utf8;
   }
   return std::nullopt;
 }

@@ -442,7 +442,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Rule 1: the little-endian reading is Basic Latin.
         HintCase{u"48 00 69 00 21 00 0A 00", be, le, u"Hi!\n"},
-        // Rule 2: UTF-8 with multi-byte sequences, or printable ASCII.
+        // Rule 2: UTF-8 with no control but tab, line feed and carriage
+        // return: multi-byte sequences, or printable ASCII.
         HintCase{u"E4 B8 AD E6 96 87", be, utf8, u"\u4E2D\u6587"},
         HintCase{u"48 65 6C 6C 6F 21", be, utf8, u"Hello!"},
         HintCase{u"4E2D4E2D", be, utf8, u"N-N-"},
@@ -457,10 +458,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Rule 2 after UTF-16LE too: Arabic in UTF-8, whose leads D8-DF
         // make no big-endian reading.
         HintCase{u"D8 A7 D8 A8", le, utf8, u"\u0627\u0628"},
-        // Printable ASCII with a tab is not printable throughout.
-        HintCase{u"48 69 21 09", be, no_hint, u""},
-        // ...but a tab is allowed beside a multi-byte sequence.
+        // A line of ASCII with its line feed, and a tab beside a
+        // multi-byte sequence.
+        HintCase{u"48 65 6C 6C 6F 0A", be, utf8, u"Hello\n"},
         HintCase{u"09 C3 A9 21", be, utf8, u"\t\u00E9!"},
+        // NUL and ESC are no text.
+        HintCase{u"48 69 00 21", be, no_hint, u""},
+        HintCase{u"1B 5B 33 6D", be, no_hint, u""},
         // U+0085 is a control character, in UTF-8 C2 85.
         HintCase{u"C2 85 C3 A9", be, no_hint, u""},
         // Rule 1 needs 90 % Basic Latin: 9 of 10 is enough, 8 of 9 is not.
