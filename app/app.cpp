@@ -448,9 +448,9 @@ void App::encode(const QString& text, int selection_start) {
   const std::optional<QString> failure =
       convert_into(text, hex_box, label, [&](std::u16string_view units) {
         std::u16string hex = text_to_utf16be_hex(units);
-        encoded =
-            status::Encoded{status::count_characters(text),
-                            static_cast<qsizetype>(hex.size()), selection};
+        encoded = status::Encoded{status::count_characters(text),
+                                  static_cast<qsizetype>(hex.size()), selection,
+                                  text.size(), status::sms_parts(text)};
         return hex;
       });
   if (failure) {

@@ -1,5 +1,6 @@
 #include "app/status_line.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace tavrolin::status {
@@ -49,7 +50,14 @@ QString ignored_sentence(std::size_t ignored) {
 QString line_for(const Encoded& done) {
   if (done.characters == 0)
     return u"The Text box is empty, so the Hex box is empty too."_s;
-  return counted(done.characters, "character", "characters") + u" \u2192 "_s +
+  // The units matter where they differ: a message holds 70 of them.
+  QString sizes;
+  if (done.units != done.characters)
+    sizes = counted(done.units, "UTF-16 unit", "UTF-16 units") + u", "_s;
+  sizes +=
+      done.sms == 1 ? u"1 SMS"_s : QString::number(done.sms) + u" SMS parts"_s;
+  return counted(done.characters, "character", "characters") + u" ("_s + sizes +
+         u") \u2192 "_s +
          counted(done.hex_digits, "hex digit.", "hex digits.") +
          (done.selection ? kSelectionOnly : QString());
 }
@@ -157,6 +165,23 @@ QString one_line_preview(QStringView units) {
 
 QString describe(const Action& action) {
   return std::visit([](const auto& done) { return line_for(done); }, action);
+}
+
+qsizetype sms_parts(QStringView units) {
+  constexpr qsizetype kSingle = 70;
+  constexpr qsizetype kPart = 67;
+  if (units.size() <= kSingle) return units.isEmpty() ? 0 : 1;
+  qsizetype parts = 0;
+  for (qsizetype at = 0; at < units.size(); ++parts) {
+    qsizetype end = std::min(at + kPart, units.size());
+    // A pair cut in two would show as two broken characters.
+    if (end < units.size() && is_high_surrogate(units[end - 1].unicode()) &&
+        is_low_surrogate(units[end].unicode())) {
+      --end;
+    }
+    at = end;
+  }
+  return parts;
 }
 
 qsizetype count_characters(QStringView units) {

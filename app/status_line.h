@@ -23,6 +23,9 @@ struct Encoded {
   qsizetype hex_digits = 0;
   // Only the Text box's selection was encoded.
   bool selection = false;
+  // UTF-16 units, and the UCS-2 SMS messages they fill (sms_parts).
+  qsizetype units = 0;
+  qsizetype sms = 0;
 };
 
 // "Convert Hex → Text" read `bytes` bytes as `encoding` into `characters`.
@@ -91,6 +94,11 @@ using Action = std::variant<Encoded, Decoded, OddDigits, Unreadable, Refused,
 // `units` for one line of text: line breaks, tabs and other controls as
 // their pictures (LF as U+23CE), everything else as it is.
 [[nodiscard]] QString one_line_preview(QStringView units);
+
+// How many UCS-2 SMS messages `units` fill: one for up to 70 units, else
+// parts of up to 67 units each (the rest of a part holds the header that
+// joins them), never splitting a surrogate pair; 0 for none.
+[[nodiscard]] qsizetype sms_parts(QStringView units);
 
 // Characters of `units` in code points; an unpaired surrogate counts as one.
 [[nodiscard]] qsizetype count_characters(QStringView units);

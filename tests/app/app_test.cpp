@@ -729,10 +729,35 @@ class AppTest : public QObject {
 
     QTest::newRow("text to hex")
         << u"text"_s << u"Hi\U0001F600"_s << kConvertText
-        << u"3 characters \u2192 16 hex digits."_s << QString();
+        << u"3 characters (4 UTF-16 units, 1 SMS) \u2192 16 hex digits."_s
+        << QString();
     QTest::newRow("text to hex, one character")
         << u"text"_s << u"A"_s << kConvertText
-        << u"1 character \u2192 4 hex digits."_s << QString();
+        << u"1 character (1 SMS) \u2192 4 hex digits."_s << QString();
+    // One message holds 70 units; split, a part holds 67.
+    QTest::newRow("text to hex, one full message")
+        << u"text"_s << QString(70, u'A') << kConvertText
+        << u"70 characters (1 SMS) \u2192 280 hex digits."_s << QString();
+    QTest::newRow("text to hex, one unit more")
+        << u"text"_s << QString(71, u'A') << kConvertText
+        << u"71 characters (2 SMS parts) \u2192 284 hex digits."_s << QString();
+    QTest::newRow("text to hex, two full parts and one unit")
+        << u"text"_s << QString(135, u'A') << kConvertText
+        << u"135 characters (3 SMS parts) \u2192 540 hex digits."_s
+        << QString();
+    QTest::newRow("text to hex, an emoji among 75 characters")
+        << u"text"_s << QString(74, u'A') + u"\U0001F600"_s << kConvertText
+        << u"75 characters (76 UTF-16 units, 2 SMS parts) \u2192 304 hex "
+           u"digits."_s
+        << QString();
+    // 134 units would fill two parts, but the pair at the end of the first
+    // moves on whole.
+    QTest::newRow("text to hex, a pair is never split between parts")
+        << u"text"_s << QString(66, u'A') + u"\U0001F600"_s + QString(66, u'A')
+        << kConvertText
+        << u"133 characters (134 UTF-16 units, 3 SMS parts) \u2192 536 hex "
+           u"digits."_s
+        << QString();
     QTest::newRow("text to hex, empty Text box")
         << u"text"_s << QString() << kConvertText
         << u"The Text box is empty, so the Hex box is empty too."_s

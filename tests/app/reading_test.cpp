@@ -276,8 +276,8 @@ class ReadingTest : public QObject {
           << by_menu;
       QTest::addRow("part of the text, %s", how)
           << u"text"_s << u"say Hi!"_s << u"Hi"_s << u"00480069"_s
-          << u"2 characters \u2192 8 hex digits. Only the selection was "
-             u"converted."_s
+          << u"2 characters (1 SMS) \u2192 8 hex digits. Only the selection "
+             u"was converted."_s
           << by_menu;
     }
   }
