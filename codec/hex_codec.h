@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrolin {
 
@@ -173,5 +175,76 @@ struct OtherReading {
 // the whole but not the sample's share of Basic Latin gives no hint.
 [[nodiscard]] std::optional<OtherReading> likelier_reading(
     const DecodedText& automatic, std::size_t preview_units = 24);
+
+// Which hex digits made which characters of a text, after a conversion
+// either way, so that each can be shown from the other. Positions are in
+// code units of the hex and of the text, counted from 0; a span is
+// [begin, end). It keeps a checkpoint every kCheckpointCharacters
+// characters (a few bytes per thousand digits), and a question reads only
+// the units between a checkpoint and its answer, through the readers it is
+// given: the text and the hex stay where they are (in the window's boxes).
+class DigitLink {
+ public:
+  struct Span {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    friend bool operator==(const Span&, const Span&) = default;
+  };
+  // Units [begin, end) (clamped) of the text or of the hex.
+  using Reader = std::function<std::u16string(std::size_t begin,
+                                              std::size_t end)>;
+
+  // What made a run of whole characters: their units in the text, their
+  // bytes in the encoding read (or UTF-16BE, after encoding), and their
+  // digits in the hex, from the first digit of the first byte to just
+  // after the last digit of the last one (noise between them included).
+  struct Made {
+    Span units;
+    Span bytes;
+    Span digits;
+    friend bool operator==(const Made&, const Made&) = default;
+  };
+
+  static constexpr std::size_t kCheckpointCharacters = 1024;
+
+  // After text_to_utf16be_hex of a text of `text_units` units: four digits
+  // per unit, no noise.
+  [[nodiscard]] static DigitLink encoded(std::size_t text_units);
+  // After decode_hex or decode_hex_as read `hex` as `decoded`: one pass
+  // over both. Encoding::none gives a link of nothing.
+  [[nodiscard]] static DigitLink decoded(std::u16string_view hex,
+                                         const DecodedText& decoded);
+
+  // The encoding the bytes are in.
+  [[nodiscard]] Encoding encoding() const noexcept { return encoding_; }
+  // Units of the text, and of the hex, the link covers.
+  [[nodiscard]] std::size_t text_units() const noexcept { return units_; }
+  [[nodiscard]] std::size_t hex_units() const noexcept { return hex_size_; }
+
+  // The characters text units `units` touch, grown to whole characters (a
+  // surrogate pair is one), and what made them. An empty span stands for
+  // the character after it, or before it at the end of the text. Nothing
+  // (an empty Made) for an empty text.
+  [[nodiscard]] Made from_text(Span units, const Reader& text,
+                               const Reader& hex) const;
+  // The characters whose bytes the digits in hex units `hex` touch, whole,
+  // and what made them; a span that holds no digit stands for the byte of
+  // the next digit, or of the last one at the end.
+  [[nodiscard]] Made from_hex(Span hex, const Reader& text,
+                              const Reader& hex) const;
+
+ private:
+  struct Checkpoint {
+    std::size_t unit = 0;   // text unit that starts a character
+    std::size_t byte = 0;   // its first byte
+    std::size_t digit = 0;  // hex unit of that byte's first digit
+  };
+  Encoding encoding_ = Encoding::none;
+  std::size_t units_ = 0;
+  std::size_t bytes_ = 0;
+  std::size_t hex_size_ = 0;
+  bool plain_ = false;  // four digits per unit, no noise: no checkpoints
+  std::vector<Checkpoint> checkpoints_;
+};
 
 }  // namespace tavrolin
