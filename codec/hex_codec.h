@@ -227,10 +227,10 @@ class DigitLink {
   // (an empty Made) for an empty text.
   [[nodiscard]] Made from_text(Span units, const Reader& text,
                                const Reader& hex) const;
-  // The characters whose bytes the digits in hex units `hex` touch, whole,
-  // and what made them; a span that holds no digit stands for the byte of
-  // the next digit, or of the last one at the end.
-  [[nodiscard]] Made from_hex(Span hex, const Reader& text,
+  // The characters whose bytes the digits in hex units `digits` touch,
+  // whole, and what made them; a span that holds no digit stands for the
+  // byte of the next digit, or of the last one at the end.
+  [[nodiscard]] Made from_hex(Span digits, const Reader& text,
                               const Reader& hex) const;
 
  private:
