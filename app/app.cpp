@@ -379,7 +379,11 @@ void App::build_ui() {
   status_line = new StatusLabel(frame);
   status_line->setObjectName(QStringLiteral("status_line"));
   status_line->setAccessibleName(QStringLiteral("Status"));
-  status_row->addWidget(status_line, 1);
+  status_row->addWidget(status_line, 3);
+  caret_line = new StatusLabel(frame);
+  caret_line->setObjectName(QStringLiteral("caret_line"));
+  caret_line->setAccessibleName(QStringLiteral("Caret"));
+  status_row->addWidget(caret_line, 2);
   likelier_button = new QPushButton(frame);
   likelier_button->setObjectName(QStringLiteral("likelier_button"));
   likelier_button->hide();
@@ -391,6 +395,7 @@ void App::build_ui() {
   add_convert_shortcut(hex_box, this, &App::convert_hex);
   add_convert_selection(text_box, this);
   add_convert_selection(hex_box, this);
+  link = new BoxLink(text_box, hex_box, caret_line);
 }
 
 void App::report(const status::Action& action, const QString& button) {
@@ -445,9 +450,11 @@ void App::encode(const QString& text, int selection_start) {
   const bool selection = selection_start >= 0;
   const QString& label = selection ? kConvertSelectionLabel : kConvertTextLabel;
   std::optional<status::Encoded> encoded;
+  std::optional<DigitLink> made_link;
   const std::optional<QString> failure =
       convert_into(text, hex_box, label, [&](std::u16string_view units) {
         std::u16string hex = text_to_utf16be_hex(units);
+        made_link = DigitLink::encoded(units.size());
         encoded = status::Encoded{status::count_characters(text),
                                   static_cast<qsizetype>(hex.size()), selection,
                                   text.size(), status::sms_parts(text)};
@@ -459,6 +466,7 @@ void App::encode(const QString& text, int selection_start) {
     return;
   }
   report(*encoded, label);
+  if (!selection) link->set(std::move(*made_link), false);
 }
 
 void App::decode(const QString& hex, int selection_start) {
@@ -466,6 +474,7 @@ void App::decode(const QString& hex, int selection_start) {
   const QString& label = selection ? kConvertSelectionLabel : kConvertHexLabel;
   const auto chosen = static_cast<Encoding>(read_as->currentData().toInt());
   std::optional<status::Action> outcome;
+  std::optional<DigitLink> made_link;
   // The digits a chosen encoding could not read, in the Hex box's content.
   std::optional<std::pair<qsizetype, qsizetype>> unreadable;
   const std::optional<QString> failure =
@@ -492,6 +501,7 @@ void App::decode(const QString& hex, int selection_start) {
             }
           }
           outcome = done;
+          if (!selection) made_link = DigitLink::decoded(units, decoded);
           return std::move(decoded.text);
         } catch (const OddHexDigitCount& odd) {
           outcome =
@@ -511,6 +521,7 @@ void App::decode(const QString& hex, int selection_start) {
     outcome = status::Refused{status::Box::text};
   }
   report(*outcome, label);
+  if (!failure && made_link) link->set(std::move(*made_link), true);
   if (unreadable) {
     // Shows where: the offending digits, selected in the Hex box.
     const UnitDocument units = hex_box->units();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/box_link.h"
 #include "app/status_line.h"
 #include "app/text_box.h"
 
@@ -46,6 +47,10 @@ class App : public QWidget {
   // Beside the status line while the last automatic reading has a plainly
   // likelier other one: reads the hex again in that encoding.
   QPushButton* likelier_button = nullptr;
+  // Beside the status line: what stands at the caret of the focused box.
+  QLabel* caret_line = nullptr;
+  // Links the boxes after each conversion of a whole box.
+  BoxLink* link = nullptr;
 
  public slots:
   // Replaces the Hex box with the UTF-16BE hex of the Text box; on a text

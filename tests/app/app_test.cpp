@@ -215,12 +215,15 @@ class AppTest : public QObject {
         QCOMPARE(column->stretch(i), 0);
         QLayout* row = item->layout();
         QVERIFY2(row != nullptr, where.constData());
-        QCOMPARE(row->count(), 2);
+        QCOMPARE(row->count(), 3);
         QCOMPARE(row->itemAt(0)->widget(), app_->status_line);
         QCOMPARE(app_->status_line->objectName(), want.text_or_name);
-        QCOMPARE(qobject_cast<QBoxLayout*>(row)->stretch(0), 1);
+        QCOMPARE(qobject_cast<QBoxLayout*>(row)->stretch(0), 3);
         QVERIFY(app_->status_line->text().isEmpty());
-        QCOMPARE(row->itemAt(1)->widget(), app_->likelier_button);
+        // What stands at the caret, in a share of the row of its own.
+        QCOMPARE(row->itemAt(1)->widget(), app_->caret_line);
+        QCOMPARE(qobject_cast<QBoxLayout*>(row)->stretch(1), 2);
+        QCOMPARE(row->itemAt(2)->widget(), app_->likelier_button);
         QVERIFY(app_->likelier_button->isHidden());
         continue;
       }

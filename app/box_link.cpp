@@ -1,0 +1,383 @@
+#include "app/box_link.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+#include <string>
+
+#include "app/marks.h"
+#include "app/status_line.h"
+#include "app/text_box.h"
+#include "app/unit_document.h"
+#include "app/utf16_bridge.h"
+
+namespace tavrolin {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using Span = DigitLink::Span;
+
+// Past this many units a marked span of digits is drawn as one, noise and
+// all: splitting it into runs would cost more than it shows.
+constexpr std::size_t kMostSplitUnits = 4096;
+// The most positions in view that are searched for noise to mute.
+constexpr int kMostMutedPositions = 1 << 16;
+
+// Reads content units of `box`, as the link asks for them.
+DigitLink::Reader reader_of(const TextBox* box) {
+  return [box](std::size_t begin, std::size_t end) {
+    const UnitDocument units = box->units();
+    const QString part = box->content_between(
+        units.position_of_unit(static_cast<qsizetype>(begin)),
+        units.position_of_unit(static_cast<qsizetype>(end)));
+    return std::u16string(units_of(part));
+  };
+}
+
+// The selection of `box`, or its caret, in content units.
+Span selected_units(const TextBox* box) {
+  const QTextCursor cursor = box->textCursor();
+  const UnitDocument units = box->units();
+  return {static_cast<std::size_t>(units.units_before(cursor.selectionStart())),
+          static_cast<std::size_t>(units.units_before(cursor.selectionEnd()))};
+}
+
+bool is_hex_digit(QChar unit) {
+  return kHexDigitUnits.find(unit.unicode()) != std::u16string_view::npos;
+}
+
+QString hex_of(unsigned value, int width) {
+  return QString::number(value, 16).toUpper().rightJustified(width, u'0');
+}
+
+// The bytes of code point `c` in `encoding`, as hex, a blank between.
+QString bytes_in(char32_t c, Encoding encoding) {
+  QList<unsigned> bytes;
+  const auto utf16 = [&](bool big) {
+    const auto unit = [&](unsigned u) {
+      bytes << (big ? u >> 8 : u & 0xFF) << (big ? u & 0xFF : u >> 8);
+    };
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  };
+  switch (encoding) {
+    case Encoding::utf16be:
+      utf16(true);
+      break;
+    case Encoding::utf16le:
+      utf16(false);
+      break;
+    case Encoding::latin1:
+      bytes << (c & 0xFF);
+      break;
+    case Encoding::utf8:
+      if (c < 0x80) {
+        bytes << c;
+      } else if (c < 0x800) {
+        bytes << (0xC0 | c >> 6) << (0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        bytes << (0xE0 | c >> 12) << (0x80 | (c >> 6 & 0x3F))
+              << (0x80 | (c & 0x3F));
+      } else {
+        bytes << (0xF0 | c >> 18) << (0x80 | (c >> 12 & 0x3F))
+              << (0x80 | (c >> 6 & 0x3F)) << (0x80 | (c & 0x3F));
+      }
+      break;
+    case Encoding::none:
+      break;
+  }
+  QStringList parts;
+  for (const unsigned byte : bytes) parts << hex_of(byte, 2);
+  return parts.join(u' ');
+}
+
+// "first–last", counted from 1, for the span [begin, end).
+QString range(Span span) {
+  if (span.end <= span.begin + 1) return QString::number(span.begin + 1);
+  return QString::number(span.begin + 1) + u'\u2013' +
+         QString::number(span.end);
+}
+
+// "U+00E9 é" for the one character `units` holds.
+QString code_point(QStringView units) {
+  char32_t c = units[0].unicode();
+  if (units.size() == 2 && units[0].isHighSurrogate() &&
+      units[1].isLowSurrogate()) {
+    c = QChar::surrogateToUcs4(units[0], units[1]);
+  }
+  const QString shown =
+      c == u' ' ? u"\u2423"_s : status::one_line_preview(units);
+  return u"U+"_s + hex_of(c, 4) + u' ' + shown;
+}
+
+// "U+00E9 é · UTF-16 00E9".
+QString character(QStringView units) {
+  QStringList utf16;
+  for (const QChar unit : units) utf16 << hex_of(unit.unicode(), 4);
+  return code_point(units) + u" \u00B7 UTF-16 "_s + utf16.join(u' ');
+}
+
+}  // namespace
+
+BoxLink::BoxLink(TextBox* text_box, TextBox* hex_box, QLabel* caret_line)
+    : QObject(text_box), caret_line_(caret_line) {
+  text_.box = text_box;
+  hex_.box = hex_box;
+  for (TextBox* box : {text_box, hex_box}) {
+    connect(box, &QPlainTextEdit::cursorPositionChanged, this,
+            [this, box] { caret_moved(box); });
+    connect(box, &QPlainTextEdit::selectionChanged, this,
+            [this, box] { caret_moved(box); });
+    // An edit ends the link; an undo back to the conversion brings it back.
+    connect(box, &QPlainTextEdit::modificationChanged, this,
+            [this, box] { caret_moved(box); });
+  }
+  // What counted as hex is shown for what is in view.
+  connect(hex_box->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { paint(hex_); });
+  connect(qApp, &QApplication::focusChanged, this,
+          [this] { update_caret_line(); });
+}
+
+void BoxLink::set(DigitLink link, bool hex_was_read) {
+  link_ = std::move(link);
+  hex_was_read_ = hex_was_read;
+  for (Side* side : {&text_, &hex_}) {
+    side->document = side->box->document();
+    // An edit from here on marks the document modified; an undo back here
+    // clears the mark again.
+    side->document->setModified(false);
+    side->mark.reset();
+  }
+  TextBox* focused = hex_.box->hasFocus() ? hex_.box : text_.box;
+  caret_moved(focused);
+  paint(focused == text_.box ? hex_ : text_);
+}
+
+bool BoxLink::holds() const {
+  if (!link_) return false;
+  for (const Side* side : {&text_, &hex_}) {
+    if (side->box->document() != side->document ||
+        side->document->isModified()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<Span> BoxLink::marked(const TextBox* box) const {
+  return box == text_.box ? text_.mark : hex_.mark;
+}
+
+BoxLink::Side& BoxLink::side_of(const TextBox* box) {
+  return box == text_.box ? text_ : hex_;
+}
+
+BoxLink::Side& BoxLink::other_than(const TextBox* box) {
+  return box == text_.box ? hex_ : text_;
+}
+
+std::optional<DigitLink::Made> BoxLink::made_at(const TextBox* box) const {
+  if (!holds()) return std::nullopt;
+  const Span selection = selected_units(box);
+  const DigitLink::Reader text = reader_of(text_.box);
+  const DigitLink::Reader hex = reader_of(hex_.box);
+  const DigitLink::Made made = box == text_.box
+                                   ? link_->from_text(selection, text, hex)
+                                   : link_->from_hex(selection, text, hex);
+  if (made.units.begin == made.units.end) return std::nullopt;
+  return made;
+}
+
+void BoxLink::caret_moved(TextBox* box) {
+  if (scrolling_) return;
+  Side& here = side_of(box);
+  Side& there = other_than(box);
+  here.mark.reset();
+  there.mark.reset();
+  if (const std::optional<DigitLink::Made> made = made_at(box)) {
+    there.mark = there.box == hex_.box ? made->digits : made->units;
+  }
+  paint(here);
+  paint(there);
+
+  // The other box shows the mark, its own caret and focus kept.
+  if (there.mark) {
+    const UnitDocument units = there.box->units();
+    QTextCursor target(there.box->document());
+    target.setPosition(
+        units.position_of_unit(static_cast<qsizetype>(there.mark->begin)));
+    const QRect shown = there.box->viewport()->rect();
+    if (!shown.contains(there.box->cursorRect(target))) {
+      scrolling_ = true;
+      const QTextCursor kept = there.box->textCursor();
+      there.box->setTextCursor(target);
+      there.box->ensureCursorVisible();
+      const int vertical = there.box->verticalScrollBar()->value();
+      const int horizontal = there.box->horizontalScrollBar()->value();
+      there.box->setTextCursor(kept);
+      there.box->verticalScrollBar()->setValue(vertical);
+      there.box->horizontalScrollBar()->setValue(horizontal);
+      scrolling_ = false;
+    }
+  }
+  update_caret_line();
+}
+
+void BoxLink::paint(Side& side) {
+  TextBox* box = side.box;
+  const QPalette& palette = box->palette();
+  QList<QTextEdit::ExtraSelection> marks;
+  const bool linked = holds();
+  if (side.mark && linked) {
+    // Between the selection's colour and the box's, so it reads as neither.
+    const QColor highlight = palette.color(QPalette::Highlight);
+    const QColor base = palette.color(QPalette::Base);
+    QTextCharFormat format;
+    format.setBackground(
+        QColor::fromRgbF(0.35F * highlight.redF() + 0.65F * base.redF(),
+                         0.35F * highlight.greenF() + 0.65F * base.greenF(),
+                         0.35F * highlight.blueF() + 0.65F * base.blueF()));
+    const UnitDocument units = box->units();
+    const auto add = [&](std::size_t begin, std::size_t end) {
+      QTextCursor span(box->document());
+      span.setPosition(units.position_of_unit(static_cast<qsizetype>(begin)));
+      span.setPosition(units.position_of_unit(static_cast<qsizetype>(end)),
+                       QTextCursor::KeepAnchor);
+      marks.append({span, format});
+    };
+    const Span mark = *side.mark;
+    if (box == hex_.box && mark.end - mark.begin <= kMostSplitUnits) {
+      // Only the digits: the noise between them is no part of any byte.
+      const std::u16string digits = reader_of(box)(mark.begin, mark.end);
+      std::size_t run = 0;
+      for (std::size_t i = 0; i <= digits.size(); ++i) {
+        const bool digit = i < digits.size() && is_hex_digit(QChar(digits[i]));
+        if (digit) continue;
+        if (i > run) add(mark.begin + run, mark.begin + i);
+        run = i + 1;
+      }
+    } else {
+      add(mark.begin, mark.end);
+    }
+  }
+  if (box == hex_.box && linked && hex_was_read_) {
+    // What was ignored as not hex digits, in view; line breaks stay as
+    // they are.
+    QTextCharFormat quiet;
+    quiet.setForeground(
+        muted(palette.color(QPalette::Text), palette.color(QPalette::Base)));
+    const QRect view = box->viewport()->rect();
+    const int first = box->cursorForPosition(view.topLeft()).position();
+    const int last =
+        std::min(box->cursorForPosition(view.bottomRight()).position() + 1,
+                 first + kMostMutedPositions);
+    const QTextDocument* document = box->document();
+    int run = -1;
+    for (int at = first; at <= last; ++at) {
+      const QChar unit = at < last ? document->characterAt(at) : QChar(u'0');
+      const bool noise = !is_hex_digit(unit) &&
+                         unit != QChar::ParagraphSeparator &&
+                         unit != QChar::Null;
+      if (noise && run < 0) run = at;
+      if (!noise && run >= 0) {
+        QTextCursor span(box->document());
+        span.setPosition(run);
+        span.setPosition(at, QTextCursor::KeepAnchor);
+        marks.append({span, quiet});
+        run = -1;
+      }
+    }
+  }
+  box->setExtraSelections(marks);
+}
+
+QString BoxLink::caret_text() const {
+  const TextBox* box = hex_.box->hasFocus()    ? hex_.box
+                       : text_.box->hasFocus() ? text_.box
+                                               : nullptr;
+  if (box == nullptr) return {};
+  const QTextCursor cursor = box->textCursor();
+  const std::optional<DigitLink::Made> made = made_at(box);
+  const Encoding encoding = link_ ? link_->encoding() : Encoding::none;
+  const auto linked_tail = [&](const DigitLink::Made& m) {
+    return u" \u00B7 bytes "_s + range(m.bytes) + u" \u00B7 digits "_s +
+           range(m.digits);
+  };
+
+  if (cursor.hasSelection()) {
+    const QString part =
+        box->content_between(cursor.selectionStart(), cursor.selectionEnd());
+    const qsizetype characters = status::count_characters(part);
+    if (characters > 1) {
+      const qsizetype bytes =
+          made && box == text_.box
+              ? static_cast<qsizetype>(made->bytes.end - made->bytes.begin)
+              : 2 * part.size();
+      return QString::number(characters) + u" characters \u00B7 "_s +
+             QString::number(part.size()) + u" UTF-16 units \u00B7 "_s +
+             QString::number(bytes) + u" bytes selected"_s;
+    }
+    return character(part) +
+           (made && box == text_.box ? linked_tail(*made) : QString());
+  }
+
+  // The character after the caret, or before it at the end of a line.
+  const UnitDocument units = box->units();
+  const qsizetype at = units.units_before(cursor.position());
+  const auto read = [&](qsizetype begin, qsizetype end) {
+    return box->content_between(units.position_of_unit(begin),
+                                units.position_of_unit(end));
+  };
+  QString next = read(at, at + 2);
+  if (next.size() == 2 &&
+      !(next[0].isHighSurrogate() && next[1].isLowSurrogate()))
+    next.truncate(1);
+  if (next.isEmpty() || next == u"\n") {
+    next = read(std::max<qsizetype>(at - 2, 0), at);
+    if (next.size() == 2 &&
+        !(next[0].isHighSurrogate() && next[1].isLowSurrogate())) {
+      next.remove(0, 1);
+    }
+    if (next.isEmpty() || next == u"\n") return {};
+  }
+  QString line = character(next);
+  if (!made) return line;
+  if (box == text_.box) {
+    if (encoding != Encoding::utf16be) {
+      const char32_t c = next.size() == 2
+                             ? QChar::surrogateToUcs4(next[0], next[1])
+                             : next[0].unicode();
+      line += u" \u00B7 "_s + status::encoding_name(encoding) + u' ' +
+              bytes_in(c, encoding);
+    }
+    return line + linked_tail(*made);
+  }
+  // In the Hex box: the character the digit at the caret helped make.
+  const QString made_text =
+      to_qstring(reader_of(text_.box)(made->units.begin, made->units.end));
+  if (made_text.isEmpty() || status::count_characters(made_text) != 1)
+    return line;
+  return line + u" \u00B7 makes "_s + code_point(made_text) +
+         linked_tail(*made);
+}
+
+void BoxLink::update_caret_line() {
+  if (caret_line_ == nullptr) return;
+  const QString text = caret_text();
+  caret_line_->setText(text);
+  caret_line_->setToolTip(text);
+  caret_line_->setAccessibleName(text.isEmpty() ? u"Caret"_s : text);
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,76 @@
+// The two boxes linked after a conversion: which digits made which
+// character.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include "codec/hex_codec.h"
+
+class QLabel;
+class QTextDocument;
+
+namespace tavrolin {
+
+class TextBox;
+
+// After a conversion, and for as long as neither box has changed since (or
+// is back at that state by undo), the caret or selection in one box marks
+// the matching span in the other: from the Text box, the digits that made
+// the selected characters (noise between them unmarked); from the Hex box,
+// the whole characters its selected digits made. The other box scrolls the
+// mark into view and keeps its focus and caret. While the link holds after
+// reading the Hex box, the characters it ignored as not hex digits are
+// drawn muted. A line says what stands at the caret of the focused box.
+//
+// The boxes' content never changes; the marks are extra selections.
+class BoxLink final : public QObject {
+  Q_OBJECT
+
+ public:
+  BoxLink(TextBox* text_box, TextBox* hex_box, QLabel* caret_line);
+
+  // The boxes now hold the two sides of a conversion that `link` maps;
+  // `hex_was_read`: the Text box was filled from the Hex box.
+  void set(DigitLink link, bool hex_was_read);
+
+  // Whether the boxes still hold what the last conversion left.
+  [[nodiscard]] bool holds() const;
+
+  // The content units marked in `box` (in the units of its content), if
+  // any.
+  [[nodiscard]] std::optional<DigitLink::Span> marked(const TextBox* box) const;
+
+  // What the caret line says now.
+  [[nodiscard]] QString caret_text() const;
+
+ private:
+  struct Side {
+    TextBox* box = nullptr;
+    QTextDocument* document = nullptr;
+    std::optional<DigitLink::Span> mark;
+  };
+
+  void caret_moved(TextBox* box);
+  // Shows `side`'s mark and, in the Hex box after it was read, its muted
+  // noise in view.
+  void paint(Side& side);
+  void update_caret_line();
+  // The mark and the caret line both come from one question to the link.
+  [[nodiscard]] std::optional<DigitLink::Made> made_at(
+      const TextBox* box) const;
+  [[nodiscard]] Side& side_of(const TextBox* box);
+  [[nodiscard]] Side& other_than(const TextBox* box);
+
+  Side text_;
+  Side hex_;
+  QLabel* caret_line_;
+  std::optional<DigitLink> link_;
+  bool hex_was_read_ = false;
+  // Set while the link moves a box's caret itself, to scroll a mark into
+  // view.
+  bool scrolling_ = false;
+};
+
+}  // namespace tavrolin
