@@ -179,8 +179,9 @@ struct OtherReading {
 // Which hex digits made which characters of a text, after a conversion
 // either way, so that each can be shown from the other. Positions are in
 // code units of the hex and of the text, counted from 0; a span is
-// [begin, end). It keeps a checkpoint every kCheckpointCharacters
-// characters (a few bytes per thousand digits), and a question reads only
+// [begin, end). It keeps a checkpoint every kCheckpointCharacters units
+// of text, at a character's start (a few bytes per thousand digits, none
+// for UTF-16 or ISO-8859-1 hex without noise), and a question reads only
 // the units between a checkpoint and its answer, through the readers it is
 // given: the text and the hex stay where they are (in the window's boxes).
 class DigitLink {
@@ -191,8 +192,8 @@ class DigitLink {
     friend bool operator==(const Span&, const Span&) = default;
   };
   // Units [begin, end) (clamped) of the text or of the hex.
-  using Reader = std::function<std::u16string(std::size_t begin,
-                                              std::size_t end)>;
+  using Reader =
+      std::function<std::u16string(std::size_t begin, std::size_t end)>;
 
   // What made a run of whole characters: their units in the text, their
   // bytes in the encoding read (or UTF-16BE, after encoding), and their
@@ -243,8 +244,11 @@ class DigitLink {
   std::size_t units_ = 0;
   std::size_t bytes_ = 0;
   std::size_t hex_size_ = 0;
-  bool plain_ = false;  // four digits per unit, no noise: no checkpoints
+  // A fixed number of bytes per unit (UTF-16, ISO-8859-1) and no noise:
+  // positions follow from one another, so there are no checkpoints.
+  bool plain_ = false;
   std::vector<Checkpoint> checkpoints_;
+  class Query;
 };
 
 }  // namespace tavrolin
