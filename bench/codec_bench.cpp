@@ -10,6 +10,10 @@
 // likelier_reading on the cascade's result, against the same baseline.
 // There the size counts the bytes the hex stands for; utf8_odd is one byte
 // short of it, which keeps the cascade off UTF-16.
+// link/... builds the DigitLink after the decode of the same hex, against
+// that decode; "B/kdigit" is what the link keeps per thousand digits.
+// link_query/... asks for one character from the text and one digit from
+// the grouped hex, at random places, through readers that copy.
 // The kernel set is the fastest the processor runs, or the one that
 // TAVROLIN_KERNELS names; the first lines of the output say which.
 //   codec_bench [--fresh_pages] [Google Benchmark flags]
@@ -363,6 +367,65 @@ void likelier_case(benchmark::State& state, tavrolin::Encoding encoding,
   set_rate(state, hex.size() * sizeof(char16_t));
 }
 
+// Building the link after `decoded` came from `hex`; "B/kdigit" is what the
+// link keeps, in bytes per thousand digits.
+void link_build(benchmark::State& state, const std::u16string& hex,
+                const tavrolin::DecodedText& decoded) {
+  const std::size_t before = live_bytes;
+  {
+    const auto link = tavrolin::DigitLink::decoded(hex, decoded);
+    state.counters["B/kdigit"] = 1000.0 *
+                                 static_cast<double>(live_bytes - before) /
+                                 static_cast<double>(decoded.hex_digits);
+  }
+  for (auto _ : state) {
+    auto link = tavrolin::DigitLink::decoded(hex, decoded);
+    benchmark::DoNotOptimize(link);
+    benchmark::ClobberMemory();
+  }
+  set_rate(state, hex.size() * sizeof(char16_t));
+}
+
+void link_case(benchmark::State& state, Kind kind, std::size_t text_bytes,
+               bool grouped) {
+  const Inputs& in = inputs_for(kind, text_bytes);
+  const std::u16string& hex = grouped ? in.grouped : in.hex;
+  link_build(state, hex, tavrolin::decode_hex(hex));
+}
+
+void link_reading_case(benchmark::State& state, tavrolin::Encoding encoding,
+                       std::size_t bytes) {
+  const std::u16string& hex = reading_hex(encoding, bytes);
+  link_build(state, hex, tavrolin::decode_hex_as(hex, encoding));
+}
+
+// One character's digits from the text, and one digit's characters from the
+// hex, anywhere in the grouped hex; the readers copy what they are asked.
+void link_query_case(benchmark::State& state, Kind kind,
+                     std::size_t text_bytes) {
+  const Inputs& in = inputs_for(kind, text_bytes);
+  const std::u16string& hex = in.grouped;
+  const tavrolin::DecodedText decoded = tavrolin::decode_hex(hex);
+  const auto link = tavrolin::DigitLink::decoded(hex, decoded);
+  const auto reader = [](const std::u16string& source) {
+    return [&source](std::size_t begin, std::size_t end) {
+      begin = std::min(begin, source.size());
+      return source.substr(begin, std::min(end, source.size()) - begin);
+    };
+  };
+  const tavrolin::DigitLink::Reader text = reader(decoded.text);
+  const tavrolin::DigitLink::Reader digits = reader(hex);
+  std::mt19937_64 random(7);
+  for (auto _ : state) {
+    const std::size_t unit = random() % decoded.text.size();
+    const std::size_t at = random() % hex.size();
+    auto a = link.from_text({unit, unit + 1}, text, digits);
+    auto b = link.from_hex({at, at + 1}, text, digits);
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+  }
+}
+
 void memcpy_case(benchmark::State& state, std::size_t bytes) {
   std::vector<unsigned char> from(bytes, 0x5A);
   std::vector<unsigned char> to(bytes, 0);
@@ -454,6 +517,25 @@ void register_all() {
       baseline_of.emplace_back(encode, plain_copy);
       baseline_of.emplace_back(decode, plain_copy);
       baseline_of.emplace_back(grouped, grouped_copy);
+      // The link after a decode, against that decode.
+      if (kind != Kind::cjk || text_bytes < (1u << 20)) continue;
+      const std::string link = "link" + tail;
+      const std::string link_grouped = "link_grouped" + tail;
+      const std::string query = "link_query" + tail;
+      benchmark::internal::Benchmark* links[] = {
+          benchmark::RegisterBenchmark(link.c_str(), link_case, kind,
+                                       text_bytes, false),
+          benchmark::RegisterBenchmark(link_grouped.c_str(), link_case, kind,
+                                       text_bytes, true)};
+      for (auto* b : links) {
+        b->Unit(benchmark::kMicrosecond);
+        if (huge) b->Iterations(3);
+      }
+      benchmark::RegisterBenchmark(query.c_str(), link_query_case, kind,
+                                   text_bytes)
+          ->Unit(benchmark::kMicrosecond);
+      baseline_of.emplace_back(link, decode);
+      baseline_of.emplace_back(link_grouped, grouped);
     }
   }
   // UTF-8 twice: the cascade reads the even-sized text as UTF-16BE, so
@@ -489,6 +571,14 @@ void register_all() {
       }
       baseline_of.emplace_back(as, automatic);
       baseline_of.emplace_back(likelier, automatic);
+      if (encoding != tavrolin::Encoding::utf8) continue;
+      // The link after reading as UTF-8, against the cascade on the same hex.
+      const std::string link = "link" + tail;
+      auto* b = benchmark::RegisterBenchmark(link.c_str(), link_reading_case,
+                                             encoding, bytes);
+      b->Unit(benchmark::kMicrosecond);
+      if (huge) b->Iterations(5);
+      baseline_of.emplace_back(link, automatic);
     }
   }
 }
