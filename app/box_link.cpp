@@ -203,10 +203,14 @@ void BoxLink::caret_moved(TextBox* box) {
   if (scrolling_) return;
   Side& here = side_of(box);
   Side& there = other_than(box);
+  const std::array<int, 4> now = state_of(box);
+  if (now == here.answered) return;
+  here.answered = now;
   here.mark.reset();
   there.mark.reset();
-  if (const std::optional<DigitLink::Made> made = made_at(box)) {
-    there.mark = there.box == hex_.box ? made->digits : made->units;
+  here.made = made_at(box);
+  if (here.made) {
+    there.mark = there.box == hex_.box ? here.made->digits : here.made->units;
   }
   paint(here);
   paint(there);
@@ -273,42 +277,64 @@ void BoxLink::paint(Side& side) {
   }
   if (box == hex_.box && linked && hex_was_read_) {
     // What was ignored as not hex digits, in view; line breaks stay as
-    // they are.
-    QTextCharFormat quiet;
-    quiet.setForeground(
-        muted(palette.color(QPalette::Text), palette.color(QPalette::Base)));
+    // they are. It depends on the view and the document, not the caret.
     const QRect view = box->viewport()->rect();
     const int first = box->cursorForPosition(view.topLeft()).position();
-    const int last =
-        std::min(box->cursorForPosition(view.bottomRight()).position() + 1,
-                 first + kMostMutedPositions);
-    const QTextDocument* document = box->document();
-    int run = -1;
-    for (int at = first; at <= last; ++at) {
-      const QChar unit = at < last ? document->characterAt(at) : QChar(u'0');
-      const bool noise = !is_hex_digit(unit) &&
-                         unit != QChar::ParagraphSeparator &&
-                         unit != QChar::Null;
-      if (noise && run < 0) run = at;
-      if (!noise && run >= 0) {
-        QTextCursor span(box->document());
-        span.setPosition(run);
-        span.setPosition(at, QTextCursor::KeepAnchor);
-        marks.append({span, quiet});
-        run = -1;
+    const std::array<int, 3> key{first, box->document()->revision(),
+                                 view.height()};
+    if (key != noise_key_) {
+      noise_key_ = key;
+      noise_.clear();
+      QTextCharFormat quiet;
+      quiet.setForeground(
+          muted(palette.color(QPalette::Text), palette.color(QPalette::Base)));
+      const int last =
+          std::min(box->cursorForPosition(view.bottomRight()).position() + 1,
+                   first + kMostMutedPositions);
+      // One read of the positions in view; a chunk break reads as U+2060.
+      const QString shown = box->spoken_between(first, last);
+      qsizetype run = -1;
+      for (qsizetype at = 0; at <= shown.size(); ++at) {
+        const QChar unit = at < shown.size() ? shown[at] : QChar(u'0');
+        const bool noise =
+            !is_hex_digit(unit) && unit != u'\n' && unit != QChar(0x2060);
+        if (noise && run < 0) run = at;
+        if (!noise && run >= 0) {
+          QTextCursor span(box->document());
+          span.setPosition(first + static_cast<int>(run));
+          span.setPosition(first + static_cast<int>(at),
+                           QTextCursor::KeepAnchor);
+          noise_.append({span, quiet});
+          run = -1;
+        }
       }
     }
+    marks += noise_;
   }
   box->setExtraSelections(marks);
 }
 
-QString BoxLink::caret_text() const {
-  const TextBox* box = hex_.box->hasFocus()    ? hex_.box
-                       : text_.box->hasFocus() ? text_.box
-                                               : nullptr;
-  if (box == nullptr) return {};
+std::array<int, 4> BoxLink::state_of(const TextBox* box) const {
   const QTextCursor cursor = box->textCursor();
-  const std::optional<DigitLink::Made> made = made_at(box);
+  return {cursor.anchor(), cursor.position(), box->document()->revision(),
+          holds() ? 1 : 0};
+}
+
+const TextBox* BoxLink::focused() const {
+  return hex_.box->hasFocus()    ? hex_.box
+         : text_.box->hasFocus() ? text_.box
+                                 : nullptr;
+}
+
+QString BoxLink::caret_text() const {
+  const TextBox* box = focused();
+  if (box == nullptr) return {};
+  return caret_text(box, made_at(box));
+}
+
+QString BoxLink::caret_text(const TextBox* box,
+                            const std::optional<DigitLink::Made>& made) const {
+  const QTextCursor cursor = box->textCursor();
   const Encoding encoding = link_ ? link_->encoding() : Encoding::none;
   const auto linked_tail = [&](const DigitLink::Made& m) {
     return u" \u00B7 bytes "_s + range(m.bytes) + u" \u00B7 digits "_s +
@@ -374,7 +400,12 @@ QString BoxLink::caret_text() const {
 
 void BoxLink::update_caret_line() {
   if (caret_line_ == nullptr) return;
-  const QString text = caret_text();
+  const TextBox* box = focused();
+  // The answer the last move of the focused box got, if it still stands.
+  const QString text = box == nullptr ? QString()
+                       : side_of(box).answered == state_of(box)
+                           ? caret_text(box, side_of(box).made)
+                           : caret_text(box, made_at(box));
   caret_line_->setText(text);
   caret_line_->setToolTip(text);
   caret_line_->setAccessibleName(text.isEmpty() ? u"Caret"_s : text);

@@ -2,8 +2,11 @@
 // character.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QTextEdit>
+#include <array>
 #include <optional>
 
 #include "codec/hex_codec.h"
@@ -50,9 +53,20 @@ class BoxLink final : public QObject {
     TextBox* box = nullptr;
     QTextDocument* document = nullptr;
     std::optional<DigitLink::Span> mark;
+    // The caret, selection and document state last answered, so that the
+    // two signals one move sends cost one answer.
+    std::array<int, 4> answered{-1, -1, -1, -1};
+    std::optional<DigitLink::Made> made;
   };
 
   void caret_moved(TextBox* box);
+  // What the caret line says for `box`, given what made its selection.
+  [[nodiscard]] QString caret_text(
+      const TextBox* box, const std::optional<DigitLink::Made>& made) const;
+  [[nodiscard]] const TextBox* focused() const;
+  // The caret, the selection's anchor, the document's revision and whether
+  // the link holds: what an answer depends on.
+  [[nodiscard]] std::array<int, 4> state_of(const TextBox* box) const;
   // Shows `side`'s mark and, in the Hex box after it was read, its muted
   // noise in view.
   void paint(Side& side);
@@ -71,6 +85,10 @@ class BoxLink final : public QObject {
   // Set while the link moves a box's caret itself, to scroll a mark into
   // view.
   bool scrolling_ = false;
+  // The Hex box's muted noise in view, and the view and document it was
+  // found for.
+  QList<QTextEdit::ExtraSelection> noise_;
+  std::array<int, 3> noise_key_{-1, -1, -1};
 };
 
 }  // namespace tavrolin

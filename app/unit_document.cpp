@@ -275,32 +275,90 @@ UnitDocument::Line UnitDocument::line_at(int position) const {
   return line_of(document_->findBlock(clamp(position)));
 }
 
+namespace {
+
+// Where a document's chunk breaks stand, as of one revision of it: each
+// break's position and how many content units come before it. Asked for
+// at every caret move of a linked box, the map from units to positions
+// must not walk every block each time; it walks them once per change.
+class ChunkBreakIndex final : public QObject {
+ public:
+  explicit ChunkBreakIndex(QTextDocument* document) : QObject(document) {}
+
+  // Brought up to date with `document` if it changed since.
+  const ChunkBreakIndex& of(const QTextDocument* document) {
+    if (revision_ == document->revision() && built_) return *this;
+    positions_.clear();
+    units_before_.clear();
+    // Formats are looked up by index, and most blocks share one.
+    int chunk_format = -1;
+    int plain_format = -1;
+    for (QTextBlock block = document->firstBlock().next(); block.isValid();
+         block = block.next()) {
+      const int index = block.charFormatIndex();
+      bool chunk = index == chunk_format;
+      if (!chunk && index != plain_format) {
+        chunk = block.charFormat().hasProperty(kChunkBreakProperty);
+        (chunk ? chunk_format : plain_format) = index;
+      }
+      if (!chunk) continue;
+      const int separator = block.position() - 1;
+      units_before_.push_back(separator -
+                              static_cast<qsizetype>(positions_.size()));
+      positions_.push_back(separator);
+    }
+    revision_ = document->revision();
+    built_ = true;
+    return *this;
+  }
+
+  // Breaks at positions before `position`.
+  [[nodiscard]] qsizetype before_position(int position) const {
+    return std::lower_bound(positions_.begin(), positions_.end(), position) -
+           positions_.begin();
+  }
+  // Breaks before the content's unit `unit`.
+  [[nodiscard]] qsizetype before_unit(qsizetype unit) const {
+    return std::upper_bound(units_before_.begin(), units_before_.end(), unit) -
+           units_before_.begin();
+  }
+
+ private:
+  int revision_ = -1;
+  bool built_ = false;
+  std::vector<int> positions_;
+  std::vector<qsizetype> units_before_;
+};
+
+ChunkBreakIndex& chunk_breaks_of(QTextDocument* document) {
+  // By name: without a meta-object of its own, a cast by type would take
+  // any child for it.
+  static const QString name = QStringLiteral("tavrolinChunkBreaks");
+  auto* index = static_cast<ChunkBreakIndex*>(
+      document->findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+  if (index == nullptr) {
+    index = new ChunkBreakIndex(document);
+    index->setObjectName(name);
+  }
+  return *index;
+}
+
+}  // namespace
+
 int UnitDocument::position_of_unit(qsizetype unit) const {
   if (unit <= 0) return 0;
-  qsizetype breaks = 0;
-  if (may_hold_marks()) {
-    // Every block after a chunk break starts one position further from the
-    // content than the block before it.
-    for (QTextBlock block = document_->firstBlock().next(); block.isValid();
-         block = block.next()) {
-      if (block.position() - 1 - breaks > unit) break;
-      breaks += follows_chunk_break(block);
-    }
-  }
+  if (!may_hold_marks()) return clamp(static_cast<int>(unit));
+  const qsizetype breaks =
+      chunk_breaks_of(document_).of(document_).before_unit(unit);
   return clamp(static_cast<int>(unit + breaks));
 }
 
 qsizetype UnitDocument::units_before(int position) const {
   position = clamp(position);
-  qsizetype breaks = 0;
-  if (may_hold_marks()) {
-    for (QTextBlock block = document_->firstBlock().next();
-         block.isValid() && block.position() <= position;
-         block = block.next()) {
-      breaks += follows_chunk_break(block);
-    }
-  }
-  return position - breaks;
+  if (!may_hold_marks()) return position;
+  // A break at `position` itself stands before the unit there.
+  return position -
+         chunk_breaks_of(document_).of(document_).before_position(position);
 }
 
 bool UnitDocument::follows_chunk_break(const QTextBlock& block) {

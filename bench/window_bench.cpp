@@ -470,6 +470,67 @@ int run_screen_reader() {
   return 0;
 }
 
+// The link between the boxes at 16 M hex digits: what building it adds to
+// "Convert Hex → Text" (hex grouped in fours, so noise counts), and what
+// moving the caret or a selection's end by one character costs in either
+// box once linked, with the mark, the scroll and the caret line, each the
+// most of 5 moves, in UI-thread milliseconds.
+int run_link() {
+  tavrolin::App app;
+  app.show();
+  if (!QTest::qWaitForWindowExposed(&app)) return 2;
+  const QString text = sample_text(4'000'000);
+  std::u16string grouped;
+  const std::u16string hex = tavrolin::text_to_utf16be_hex(view(text));
+  grouped.reserve(hex.size() / 4 * 5);
+  for (std::size_t i = 0; i < hex.size(); i += 4) {
+    grouped.append(hex, i, 4);
+    grouped += u' ';
+  }
+  app.hex_box->set_content(tavrolin::view_of(grouped));
+  settle(app.hex_box);
+
+  double begin = thread_seconds();
+  app.convert_hex();
+  settle(app.text_box);
+  const double convert = thread_seconds() - begin;
+  const tavrolin::DecodedText decoded = tavrolin::decode_hex(grouped);
+  begin = thread_seconds();
+  const tavrolin::DigitLink link =
+      tavrolin::DigitLink::decoded(grouped, decoded);
+  const double build = thread_seconds() - begin;
+  std::printf("link_build %.6f %.6f %zu\n", build, convert, grouped.size());
+  if (!app.link->holds()) return 3;
+
+  for (const auto& [box, name] :
+       {std::pair{app.text_box, "text"}, std::pair{app.hex_box, "hex"}}) {
+    box->setFocus();
+    const int end = box->units().end();
+    for (const auto& [where, at] :
+         {std::pair{"start", 0}, std::pair{"middle", end / 2},
+          std::pair{"end", end - 8}}) {
+      for (const bool select : {false, true}) {
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(at);
+        box->setTextCursor(cursor);
+        settle(box);
+        double most = 0;
+        for (int round = 0; round < 5; ++round) {
+          cursor.movePosition(
+              QTextCursor::NextCharacter,
+              select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+          const double moved = thread_seconds();
+          box->setTextCursor(cursor);
+          most = std::max(most, thread_seconds() - moved);
+        }
+        std::printf("link_%s_%s_%s %.6f\n", name, select ? "select" : "caret",
+                    where, most);
+      }
+    }
+  }
+  return 0;
+}
+
 // Runs the editing child for `digits` and prints its figures.
 void print_editing(const char* self, long long digits) {
   const std::string command =
@@ -528,6 +589,13 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     return run_screen_reader();
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--link") == 0) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    return run_link();
   }
   if (argc == 2 && std::strcmp(argv[1], "--editing-only") == 0) {
     for (const long long digits : {4'000'000LL, 16'000'000LL}) {
