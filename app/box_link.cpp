@@ -145,8 +145,17 @@ BoxLink::BoxLink(TextBox* text_box, TextBox* hex_box, QLabel* caret_line)
   // What counted as hex is shown for what is in view.
   connect(hex_box->verticalScrollBar(), &QScrollBar::valueChanged, this,
           [this] { paint(hex_); });
+  // The box that takes the focus marks from its own caret.
   connect(qApp, &QApplication::focusChanged, this,
-          [this] { update_caret_line(); });
+          [this](QWidget* /*old*/, QWidget* now) {
+            if (now != text_.box && now != hex_.box) {
+              update_caret_line();
+              return;
+            }
+            TextBox* box = now == text_.box ? text_.box : hex_.box;
+            side_of(box).answered.fill(-1);
+            caret_moved(box);
+          });
 }
 
 void BoxLink::set(DigitLink link, bool hex_was_read) {
@@ -282,8 +291,10 @@ void BoxLink::paint(Side& side) {
     const int first = box->cursorForPosition(view.topLeft()).position();
     const std::array<int, 3> key{first, box->document()->revision(),
                                  view.height()};
-    if (key != noise_key_) {
+    // Selections into a document that is gone would point nowhere.
+    if (key != noise_key_ || noise_document_ != box->document()) {
       noise_key_ = key;
+      noise_document_ = box->document();
       noise_.clear();
       QTextCharFormat quiet;
       quiet.setForeground(

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTextEdit>
 #include <array>
@@ -89,6 +90,7 @@ class BoxLink final : public QObject {
   // found for.
   QList<QTextEdit::ExtraSelection> noise_;
   std::array<int, 3> noise_key_{-1, -1, -1};
+  QPointer<QTextDocument> noise_document_;
 };
 
 }  // namespace tavrolin

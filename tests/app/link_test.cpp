@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QString>
 #include <QtTest>
 #include <memory>
@@ -32,6 +33,105 @@ void select_units(TextBox* box, qsizetype begin, qsizetype end) {
   cursor.setPosition(units.position_of_unit(begin));
   cursor.setPosition(units.position_of_unit(end), QTextCursor::KeepAnchor);
   box->setTextCursor(cursor);
+}
+
+// The link as a plain model sees it: the hex of a text as UTF-16BE, its
+// digits at known places among noise.
+struct LinkModel {
+  QString text;
+  QString hex;
+  QList<qsizetype> digit_at;  // hex position of each digit
+
+  static LinkModel of(const QString& text, QRandomGenerator& random,
+                      bool noisy) {
+    static const QList<QString> kNoise = {u" "_s, u","_s, u"\n"_s, u"U+"_s,
+                                          u", "_s};
+    LinkModel model{text, {}, {}};
+    for (const QChar unit : text) {
+      const QString digits =
+          QString::number(unit.unicode(), 16).toUpper().rightJustified(4, u'0');
+      for (const QChar digit : digits) {
+        if (noisy && random.bounded(4) == 0)
+          model.hex += kNoise[random.bounded(kNoise.size())];
+        model.digit_at << model.hex.size();
+        model.hex += digit;
+      }
+    }
+    return model;
+  }
+
+  [[nodiscard]] bool pair_at(qsizetype unit) const {
+    return unit + 1 < text.size() && text[unit].isHighSurrogate() &&
+           text[unit + 1].isLowSurrogate();
+  }
+
+  // Text units [begin, end) grown to whole characters; empty: the one
+  // after, or before at the end.
+  [[nodiscard]] std::pair<qsizetype, qsizetype> characters(
+      qsizetype begin, qsizetype end) const {
+    if (begin == end) {
+      if (begin == text.size()) {
+        begin = end - (end >= 2 && pair_at(end - 2) ? 2 : 1);
+      } else {
+        end = begin + 1;
+      }
+    }
+    if (begin > 0 && pair_at(begin - 1)) --begin;
+    if (end < text.size() && pair_at(end - 1)) ++end;
+    return {begin, end};
+  }
+
+  [[nodiscard]] DigitLink::Span digits_of(qsizetype begin,
+                                          qsizetype end) const {
+    const auto [first, last] = characters(begin, end);
+    return {static_cast<std::size_t>(digit_at[4 * first]),
+            static_cast<std::size_t>(digit_at[4 * last - 1] + 1)};
+  }
+
+  [[nodiscard]] DigitLink::Span units_of(qsizetype begin, qsizetype end) const {
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype d = 0; d < digit_at.size(); ++d) {
+      if (digit_at[d] >= begin && digit_at[d] < end) {
+        if (first < 0) first = d;
+        last = d;
+      }
+    }
+    if (first < 0) {
+      first = digit_at.size() - 1;
+      for (qsizetype d = 0; d < digit_at.size(); ++d) {
+        if (digit_at[d] >= begin) {
+          first = d;
+          break;
+        }
+      }
+      last = first;
+    }
+    const auto [from, to] = characters(first / 4, last / 4 + 1);
+    return {static_cast<std::size_t>(from), static_cast<std::size_t>(to)};
+  }
+};
+
+// A text of `units` units: letters, accents, CJK and emoji.
+QString random_text(QRandomGenerator& random, int units) {
+  QString text;
+  while (text.size() < units) {
+    switch (random.bounded(4)) {
+      case 0:
+        text += QChar(u'a' + random.bounded(26));
+        break;
+      case 1:
+        text += QChar(0x00C0 + random.bounded(64));
+        break;
+      case 2:
+        text += QChar(0x4E00 + random.bounded(512));
+        break;
+      default:
+        text += QString::fromUcs4(U"\U0001F600");
+        break;
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -176,6 +276,88 @@ class LinkTest : public QObject {
     app_->hex_box->setFocus();
     QTest::keyClicks(app_->hex_box, u"x"_s);
     QVERIFY(app_->hex_box->extraSelections().isEmpty());
+  }
+
+  // Random conversions, carets and selections in either box, checked at
+  // each step against the model; an edit ends the link and its undo brings
+  // it back. TAVROLIN_MODEL_SEED and TAVROLIN_MODEL_STEPS walk further by
+  // hand.
+  void random_moves_match_the_model() {
+    bool ok = false;
+    const quint32 seed =
+        qEnvironmentVariable("TAVROLIN_MODEL_SEED").toUInt(&ok);
+    const int steps = qEnvironmentVariableIntValue("TAVROLIN_MODEL_STEPS");
+    const QList<quint32> seeds =
+        ok ? QList<quint32>{seed} : QList<quint32>{1, 2, 3};
+    for (const quint32 walk : seeds) {
+      QRandomGenerator random(walk);
+      LinkModel model;
+      for (int step = 0; step < (steps > 0 ? steps : 150); ++step) {
+        const QByteArray where = "seed " + QByteArray::number(walk) +
+                                 ", step " + QByteArray::number(step);
+        const int action = model.text.isEmpty() ? 0 : random.bounded(10);
+        if (action == 0) {
+          // A conversion, either way; the hex read back is UTF-16BE.
+          const bool noisy = random.bounded(2) == 0;
+          model = LinkModel::of(random_text(random, 2 + random.bounded(40)),
+                                random, noisy);
+          if (random.bounded(2) == 0) {
+            app_->text_box->set_content(model.text);
+            QVERIFY2(click(*app_, kConvertText), where.constData());
+            model.hex = app_->hex_box->content();
+            model.digit_at.clear();
+            for (qsizetype i = 0; i < model.hex.size(); ++i)
+              model.digit_at << i;
+          } else {
+            app_->hex_box->set_content(model.hex);
+            QVERIFY2(click(*app_, kConvertHex), where.constData());
+          }
+          QCOMPARE(app_->text_box->content(), model.text);
+          QVERIFY2(app_->link->holds(), where.constData());
+          continue;
+        }
+        const bool in_text = random.bounded(2) == 0;
+        TextBox* box = in_text ? app_->text_box : app_->hex_box;
+        TextBox* other = in_text ? app_->hex_box : app_->text_box;
+        const qsizetype size = box->content().size();
+        if (action == 9) {
+          // An edit ends the link; its undo brings it back.
+          box->setFocus();
+          QTest::keyClick(box, Qt::Key_Z, Qt::NoModifier);
+          QVERIFY2(!app_->link->holds(), where.constData());
+          QCOMPARE(app_->link->marked(other), std::nullopt);
+          QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+          QVERIFY2(app_->link->holds(), where.constData());
+          continue;
+        }
+        qsizetype begin = random.bounded(static_cast<int>(size) + 1);
+        qsizetype end =
+            action < 4 ? begin : random.bounded(static_cast<int>(size) + 1);
+        if (end < begin) std::swap(begin, end);
+        box->setFocus();
+        select_units(box, begin, end);
+        const DigitLink::Span want =
+            in_text ? model.digits_of(begin, end) : model.units_of(begin, end);
+        const std::optional<DigitLink::Span> got = app_->link->marked(other);
+        QVERIFY2(
+            got.has_value(),
+            qPrintable(QString::fromLatin1(where) + u" "_s +
+                       QString::number(begin) + u"-"_s + QString::number(end) +
+                       u" in "_s + (in_text ? u"text"_s : u"hex"_s) +
+                       u" of "_s + box->content() + u" holds "_s +
+                       QString::number(app_->link->holds())));
+        QVERIFY2(*got == want,
+                 qPrintable(QString::fromLatin1(where) +
+                            u": %1-%2 in the %3 box marked %4-%5, not %6-%7"_s
+                                .arg(begin)
+                                .arg(end)
+                                .arg(in_text ? u"Text"_s : u"Hex"_s)
+                                .arg(got->begin)
+                                .arg(got->end)
+                                .arg(want.begin)
+                                .arg(want.end)));
+      }
+    }
   }
 
   void caret_line_data() {
