@@ -379,17 +379,18 @@ void App::build_ui() {
   status_line = new StatusLabel(frame);
   status_line->setObjectName(QStringLiteral("status_line"));
   status_line->setAccessibleName(QStringLiteral("Status"));
-  status_row->addWidget(status_line, 3);
-  caret_line = new StatusLabel(frame);
-  caret_line->setObjectName(QStringLiteral("caret_line"));
-  caret_line->setAccessibleName(QStringLiteral("Caret"));
-  status_row->addWidget(caret_line, 2);
+  status_row->addWidget(status_line, 1);
   likelier_button = new QPushButton(frame);
   likelier_button->setObjectName(QStringLiteral("likelier_button"));
   likelier_button->hide();
   connect(likelier_button, &QPushButton::clicked, this, &App::read_likelier);
   status_row->addWidget(likelier_button);
   column->addLayout(status_row);
+  // Under it, a line of its own for what stands at the caret.
+  caret_line = new StatusLabel(frame);
+  caret_line->setObjectName(QStringLiteral("caret_line"));
+  caret_line->setAccessibleName(QStringLiteral("Caret"));
+  column->addWidget(caret_line);
 
   add_convert_shortcut(text_box, this, &App::convert_text);
   add_convert_shortcut(hex_box, this, &App::convert_hex);

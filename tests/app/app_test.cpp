@@ -175,7 +175,7 @@ class AppTest : public QObject {
 
     // Either a widget (label text, object name, or a box) or a fixed gap.
     struct Item {
-      const char* kind;  // "label", "box", "row", "status" or "gap"
+      const char* kind;  // "label", "box", "row", "status", "caret", "gap"
       QString text_or_name;
       int gap = 0;
     };
@@ -195,6 +195,7 @@ class AppTest : public QObject {
         {"row", QStringLiteral("btn_row2")},
         {"gap", {}, 8},
         {"status", QStringLiteral("status_line")},
+        {"caret", QStringLiteral("caret_line")},
     };
     QCOMPARE(column->count(), static_cast<int>(expected.size()));
     for (int i = 0; i < column->count(); ++i) {
@@ -215,20 +216,26 @@ class AppTest : public QObject {
         QCOMPARE(column->stretch(i), 0);
         QLayout* row = item->layout();
         QVERIFY2(row != nullptr, where.constData());
-        QCOMPARE(row->count(), 3);
+        QCOMPARE(row->count(), 2);
         QCOMPARE(row->itemAt(0)->widget(), app_->status_line);
         QCOMPARE(app_->status_line->objectName(), want.text_or_name);
-        QCOMPARE(qobject_cast<QBoxLayout*>(row)->stretch(0), 3);
+        QCOMPARE(qobject_cast<QBoxLayout*>(row)->stretch(0), 1);
         QVERIFY(app_->status_line->text().isEmpty());
-        // What stands at the caret, in a share of the row of its own.
-        QCOMPARE(row->itemAt(1)->widget(), app_->caret_line);
-        QCOMPARE(qobject_cast<QBoxLayout*>(row)->stretch(1), 2);
-        QCOMPARE(row->itemAt(2)->widget(), app_->likelier_button);
+        QCOMPARE(row->itemAt(1)->widget(), app_->likelier_button);
         QVERIFY(app_->likelier_button->isHidden());
         continue;
       }
       QWidget* widget = item->widget();
       QVERIFY2(widget != nullptr, where.constData());
+      if (kind == "caret") {
+        // What stands at the caret, a quiet line of its own under the
+        // status, empty until a box has the focus.
+        QCOMPARE(widget, app_->caret_line);
+        QCOMPARE(widget->objectName(), want.text_or_name);
+        QCOMPARE(column->stretch(i), 0);
+        QVERIFY(app_->caret_line->text().isEmpty());
+        continue;
+      }
       if (kind == "label") {
         auto* label = qobject_cast<QLabel*>(widget);
         QVERIFY2(label != nullptr, where.constData());
