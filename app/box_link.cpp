@@ -322,6 +322,13 @@ void BoxLink::paint(Side& side) {
     }
     marks += noise_;
   }
+  // Handing a box the same selections again costs it a repaint of each; a
+  // move of the other box's caret changes nothing here.
+  const Painted painted{side.mark,          linked,
+                        box->document(),    box->document()->revision(),
+                        palette.cacheKey(), noise_key_};
+  if (side.painted && *side.painted == painted) return;
+  side.painted = painted;
   box->setExtraSelections(marks);
 }
 

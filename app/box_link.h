@@ -50,6 +50,18 @@ class BoxLink final : public QObject {
   [[nodiscard]] QString caret_text() const;
 
  private:
+  // What a box was last handed to draw.
+  struct Painted {
+    std::optional<DigitLink::Span> mark;
+    bool linked = false;
+    // Null once the document is gone, so never taken for a new one.
+    QPointer<QTextDocument> document;
+    int revision = -1;
+    qint64 palette = 0;
+    std::array<int, 3> noise{};
+    friend bool operator==(const Painted&, const Painted&) = default;
+  };
+
   struct Side {
     TextBox* box = nullptr;
     QTextDocument* document = nullptr;
@@ -58,6 +70,7 @@ class BoxLink final : public QObject {
     // two signals one move sends cost one answer.
     std::array<int, 4> answered{-1, -1, -1, -1};
     std::optional<DigitLink::Made> made;
+    std::optional<Painted> painted;
   };
 
   void caret_moved(TextBox* box);
