@@ -209,7 +209,6 @@ std::optional<DigitLink::Made> BoxLink::made_at(const TextBox* box) const {
 }
 
 void BoxLink::caret_moved(TextBox* box) {
-  if (scrolling_) return;
   Side& here = side_of(box);
   Side& there = other_than(box);
   const std::array<int, 4> now = state_of(box);
@@ -226,23 +225,8 @@ void BoxLink::caret_moved(TextBox* box) {
 
   // The other box shows the mark, its own caret and focus kept.
   if (there.mark) {
-    const UnitDocument units = there.box->units();
-    QTextCursor target(there.box->document());
-    target.setPosition(
-        units.position_of_unit(static_cast<qsizetype>(there.mark->begin)));
-    const QRect shown = there.box->viewport()->rect();
-    if (!shown.contains(there.box->cursorRect(target))) {
-      scrolling_ = true;
-      const QTextCursor kept = there.box->textCursor();
-      there.box->setTextCursor(target);
-      there.box->ensureCursorVisible();
-      const int vertical = there.box->verticalScrollBar()->value();
-      const int horizontal = there.box->horizontalScrollBar()->value();
-      there.box->setTextCursor(kept);
-      there.box->verticalScrollBar()->setValue(vertical);
-      there.box->horizontalScrollBar()->setValue(horizontal);
-      scrolling_ = false;
-    }
+    there.box->show_position(there.box->units().position_of_unit(
+        static_cast<qsizetype>(there.mark->begin)));
   }
   update_caret_line();
 }
@@ -287,15 +271,17 @@ void BoxLink::paint(Side& side) {
   if (box == hex_.box && linked && hex_was_read_) {
     // What was ignored as not hex digits, in view; line breaks stay as
     // they are. It depends on the view and the document, not the caret.
+    // Keyed by the scroll position, as a hit test costs a row's layout.
     const QRect view = box->viewport()->rect();
-    const int first = box->cursorForPosition(view.topLeft()).position();
-    const std::array<int, 3> key{first, box->document()->revision(),
-                                 view.height()};
+    const std::array<int, 3> key{box->verticalScrollBar()->value(),
+                                 box->document()->revision(),
+                                 view.height() << 16 | (view.width() & 0xFFFF)};
     // Selections into a document that is gone would point nowhere.
     if (key != noise_key_ || noise_document_ != box->document()) {
       noise_key_ = key;
       noise_document_ = box->document();
       noise_.clear();
+      const int first = box->cursorForPosition(view.topLeft()).position();
       QTextCharFormat quiet;
       quiet.setForeground(
           muted(palette.color(QPalette::Text), palette.color(QPalette::Base)));

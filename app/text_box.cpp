@@ -457,6 +457,23 @@ void TextBox::mouseMoveEvent(QMouseEvent* event) {
   if (!meant.isNull()) select_in_view(meant);
 }
 
+void TextBox::show_position(int position) {
+  QTextCursor probe(document());
+  probe.setPosition(units().clamp(position));
+  if (viewport()->rect().contains(cursorRect(probe))) return;
+  // The scroll bar counts rows from the top; moving the caret there and
+  // back would lay out two places instead of one.
+  const QTextBlock block = document()->findBlock(probe.position());
+  (void)document()->documentLayout()->blockBoundingRect(block);
+  const QTextLine row =
+      block.layout()->lineForTextPosition(probe.position() - block.position());
+  const int rows_in_view =
+      std::max(1, viewport()->height() / fontMetrics().lineSpacing());
+  verticalScrollBar()->setValue(std::max(
+      0, block.firstLineNumber() + (row.isValid() ? row.lineNumber() : 0) -
+             rows_in_view / 3));
+}
+
 void TextBox::select_in_view(const QTextCursor& selection) {
   // The view stays where the pointer is, though a word across chunks may
   // end far below it; a third click then lands where the second did.

@@ -69,6 +69,10 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   // `made_by` names the action that did, for replacement_stepped.
   void set_content(QStringView text, const QString& made_by = {});
 
+  // Scrolls document position `position` into view, a third down from the
+  // top, unless it is in view already; the caret and selection stay.
+  void show_position(int position);
+
   // Sets the box in the system's fixed-width font and cuts long lines at
   // whole rows, so that such a line shows as one even block of rows; the
   // vertical scroll bar's place stays free while it is hidden, so rows keep

@@ -473,8 +473,8 @@ int run_screen_reader() {
 // The link between the boxes at 16 M hex digits: what building it adds to
 // "Convert Hex → Text" (hex grouped in fours, so noise counts), and what
 // moving the caret or a selection's end by one character costs in either
-// box once linked, with the mark, the scroll and the caret line, each the
-// most of 5 moves, in UI-thread milliseconds.
+// box, linked (the mark, the scroll and the caret line included) and not,
+// each the most of 5 moves, in UI-thread seconds.
 int run_link() {
   tavrolin::App app;
   app.show();
@@ -502,29 +502,35 @@ int run_link() {
   std::printf("link_build %.6f %.6f %zu\n", build, convert, grouped.size());
   if (!app.link->holds()) return 3;
 
-  for (const auto& [box, name] :
-       {std::pair{app.text_box, "text"}, std::pair{app.hex_box, "hex"}}) {
-    box->setFocus();
-    const int end = box->units().end();
-    for (const auto& [where, at] :
-         {std::pair{"start", 0}, std::pair{"middle", end / 2},
-          std::pair{"end", end - 8}}) {
-      for (const bool select : {false, true}) {
-        QTextCursor cursor = box->textCursor();
-        cursor.setPosition(at);
-        box->setTextCursor(cursor);
-        settle(box);
-        double most = 0;
-        for (int round = 0; round < 5; ++round) {
-          cursor.movePosition(
-              QTextCursor::NextCharacter,
-              select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
-          const double moved = thread_seconds();
+  // The same moves linked and, as the baseline of what the box itself
+  // costs, once the link has ended (a box marked as edited ends it).
+  for (const bool linked : {true, false}) {
+    if (!linked) app.text_box->document()->setModified(true);
+    if (app.link->holds() != linked) return 3;
+    for (const auto& [box, name] :
+         {std::pair{app.text_box, "text"}, std::pair{app.hex_box, "hex"}}) {
+      box->setFocus();
+      const int end = box->units().end();
+      for (const auto& [where, at] :
+           {std::pair{"start", 0}, std::pair{"middle", end / 2},
+            std::pair{"end", end - 8}}) {
+        for (const bool select : {false, true}) {
+          QTextCursor cursor = box->textCursor();
+          cursor.setPosition(at);
           box->setTextCursor(cursor);
-          most = std::max(most, thread_seconds() - moved);
+          settle(box);
+          double most = 0;
+          for (int round = 0; round < 5; ++round) {
+            cursor.movePosition(
+                QTextCursor::NextCharacter,
+                select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+            const double moved = thread_seconds();
+            box->setTextCursor(cursor);
+            most = std::max(most, thread_seconds() - moved);
+          }
+          std::printf("%s_%s_%s_%s %.6f\n", linked ? "linked" : "unlinked",
+                      name, select ? "select" : "caret", where, most);
         }
-        std::printf("link_%s_%s_%s %.6f\n", name, select ? "select" : "caret",
-                    where, most);
       }
     }
   }

@@ -262,6 +262,27 @@ class LinkTest : public QObject {
     QVERIFY(!app_->link->holds());
   }
 
+  // The other box scrolls its mark into view, its caret left where it
+  // was; so does the box the mark comes from.
+  void the_mark_is_scrolled_into_view() {
+    app_->text_box->set_content(u"line of text\n"_s.repeated(2000));
+    QVERIFY(click(*app_, kConvertText));
+    TextBox* text = app_->text_box;
+    TextBox* hex = app_->hex_box;
+    hex->moveCursor(QTextCursor::Start);
+    text->setFocus();
+    const qsizetype end = text->content().size();
+    select_units(text, end - 3, end - 2);
+    const std::optional<DigitLink::Span> mark = app_->link->marked(hex);
+    QVERIFY(mark.has_value());
+    QTextCursor at(hex->document());
+    at.setPosition(
+        hex->units().position_of_unit(static_cast<qsizetype>(mark->begin)));
+    QVERIFY(hex->viewport()->rect().contains(hex->cursorRect(at)));
+    QCOMPARE(hex->textCursor().position(), 0);
+    QVERIFY(text->viewport()->rect().contains(text->cursorRect()));
+  }
+
   // After reading the Hex box, what was ignored is drawn muted; the
   // content stays as it is.
   void noise_is_muted_while_linked() {
