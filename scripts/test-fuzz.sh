@@ -42,7 +42,7 @@ fuzz_target() {
   return "$rc"
 }
 
-for name in decode roundtrip; do
+for name in decode decode_as roundtrip; do
   record_check "fuzz $name for ${seconds} s" fuzz_target "$name" || status=1
 done
 exit "$status"
