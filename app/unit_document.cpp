@@ -109,10 +109,18 @@ QString UnitDocument::read(int from, int to, Reading reading) const {
   if (from == 0 && to == last_position) {
     units = doc->toRawText();
   } else {
-    QTextCursor range(document_);
-    range.setPosition(from);
-    range.setPosition(to, QTextCursor::KeepAnchor);
-    units = range.selectedText();
+    // Block by block: a cursor placed at `from` would lay out its row first,
+    // which costs far more than the read when the row is out of view.
+    units.reserve(to - from);
+    for (QTextBlock block = doc->findBlock(from);
+         block.isValid() && block.position() < to; block = block.next()) {
+      const int start = block.position();
+      const int separator = start + block.length() - 1;
+      const int begin = std::max(from, start);
+      units += QStringView(block.text())
+                   .sliced(begin - start, std::min(to, separator) - begin);
+      if (to > separator) units += QChar(kParagraphSeparator);
+    }
   }
   units.replace(QChar(kParagraphSeparator), QChar(kLineFeed));
   if (!may_hold_marks()) return units;
