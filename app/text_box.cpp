@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QScopedValueRollback>
@@ -636,6 +637,24 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
   }
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
+}
+
+void TextBox::paintEvent(QPaintEvent* event) {
+  // The blocks this paint draws, as the widget finds them.
+  const QRect area = event->rect();
+  const QPointF offset = contentOffset();
+  QTextBlock first;
+  QTextBlock last;
+  for (QTextBlock block = firstVisibleBlock(); block.isValid();
+       block = block.next()) {
+    const QRectF shown = blockBoundingGeometry(block).translated(offset);
+    if (shown.top() > area.bottom()) break;
+    if (shown.bottom() < area.top()) continue;
+    if (!first.isValid()) first = block;
+    last = block;
+  }
+  if (first.isValid()) shaped_rows_.keep(first, last);
+  QPlainTextEdit::paintEvent(event);
 }
 
 bool TextBox::event(QEvent* event) {

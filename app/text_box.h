@@ -10,6 +10,7 @@
 #include "app/box_input.h"
 #include "app/edit_history.h"
 #include "app/row_policy.h"
+#include "app/shaped_rows.h"
 #include "app/unit_document.h"
 
 class QContextMenuEvent;
@@ -35,7 +36,8 @@ class MarkPainter;
 //   across replacements, row steps taken with the edit before them;
 // - its row policy: free chunks, or whole rows in fixed-pitch mode;
 // - input: key rules in order and a click tracker (app/box_input.h);
-// - its marks, drawn by a MarkPainter.
+// - its marks, drawn by a MarkPainter;
+// - the glyphs of the blocks it drew last, kept by ShapedRows.
 // Text from outside (paste, drop, input methods) goes in through the same
 // insertion as a fill. QPlainTextEdit's own editing slots are hidden by
 // ones that go through the box, so no path skips its rules.
@@ -131,6 +133,7 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -191,6 +194,7 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   class FrameOverlay;
   FrameOverlay* frame_overlay_ = nullptr;
   std::unique_ptr<MarkPainter> marks_;
+  ShapedRows shaped_rows_;
   // Documents this box made; the widget never deletes them itself.
   QObject* documents_ = nullptr;
   ReplacedDocuments replaced_{kKeptDocuments, kKeptUnits};

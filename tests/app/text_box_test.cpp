@@ -3,6 +3,7 @@
 // typing, undo, redo and clearing.
 #include "app/text_box.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -97,6 +98,7 @@ class TextBoxTest : public QObject {
   void long_lines_held_exactly_data();
   void long_lines_held_exactly();
   void long_line_copies_across_its_chunks();
+  void kept_glyphs_stay_few_and_follow_edits();
   void line_breaks_made_inside_a_long_line_are_content();
   void screen_readers_get_spoken_text();
 
@@ -536,6 +538,52 @@ void TextBoxTest::long_lines_held_exactly() {
   box_->selectAll();
   box_->copy();
   QCOMPARE(QGuiApplication::clipboard()->text(), text);
+}
+
+// The box keeps the glyphs of the blocks it drew last, so a repaint shapes
+// nothing again; scrolling through a long line lets go of those that left,
+// and an edit in a kept block draws what the block now holds.
+void TextBoxTest::kept_glyphs_stay_few_and_follow_edits() {
+  box_->set_content(long_line(40 * TextBox::kChunkUnits));
+  QScrollBar* bar = box_->verticalScrollBar();
+  const auto kept = [this] {
+    QList<int> blocks;
+    for (QTextBlock block = box_->document()->firstBlock(); block.isValid();
+         block = block.next()) {
+      if (block.layout()->cacheEnabled()) blocks << block.blockNumber();
+    }
+    return blocks;
+  };
+  for (int step = 0; step <= 40; ++step) {
+    bar->setValue(bar->maximum() * step / 40);
+    box_->viewport()->repaint();
+    const QTextBlock shown =
+        box_->cursorForPosition(box_->viewport()->rect().center()).block();
+    QVERIFY(kept().contains(shown.blockNumber()));
+    QCOMPARE_LE(kept().size(), tavrolin::ShapedRows::kMostKept);
+  }
+
+  // An edit in a kept block is drawn as the same rows laid out afresh.
+  bar->setValue(bar->maximum() / 2);
+  box_->viewport()->repaint();
+  box_->setFocus();
+  box_->setTextCursor(
+      box_->cursorForPosition(box_->viewport()->rect().center()));
+  QVERIFY(kept().contains(box_->textCursor().block().blockNumber()));
+  QTest::keyClicks(box_.get(), u"XYZ"_s);
+  box_->clearFocus();
+  box_->viewport()->repaint();
+  const QImage drawn = box_->viewport()->grab().toImage();
+  const int value = bar->value();
+  QTextDocument* document = box_->document();
+  for (QTextBlock block = document->firstBlock(); block.isValid();
+       block = block.next()) {
+    block.layout()->setCacheEnabled(false);
+  }
+  document->markContentsDirty(0, document->characterCount());
+  box_->viewport()->repaint();
+  QCOMPARE(bar->value(), value);
+  QCOMPARE(drawn, box_->viewport()->grab().toImage());
 }
 
 void TextBoxTest::long_line_copies_across_its_chunks() {
