@@ -26,8 +26,6 @@ using Span = DigitLink::Span;
 // Past this many units a marked span of digits is drawn as one, noise and
 // all: splitting it into runs would cost more than it shows.
 constexpr std::size_t kMostSplitUnits = 4096;
-// The most positions in view that are searched for noise to mute.
-constexpr int kMostMutedPositions = 1 << 16;
 
 // Reads content units of `box`, as the link asks for them.
 DigitLink::Reader reader_of(const TextBox* box) {
@@ -46,10 +44,6 @@ Span selected_units(const TextBox* box) {
   const UnitDocument units = box->units();
   return {static_cast<std::size_t>(units.units_before(cursor.selectionStart())),
           static_cast<std::size_t>(units.units_before(cursor.selectionEnd()))};
-}
-
-bool is_hex_digit(QChar unit) {
-  return kHexDigitUnits.find(unit.unicode()) != std::u16string_view::npos;
 }
 
 QString hex_of(unsigned value, int width) {
@@ -259,7 +253,7 @@ void BoxLink::paint(Side& side) {
       const std::u16string digits = reader_of(box)(mark.begin, mark.end);
       std::size_t run = 0;
       for (std::size_t i = 0; i <= digits.size(); ++i) {
-        const bool digit = i < digits.size() && is_hex_digit(QChar(digits[i]));
+        const bool digit = i < digits.size() && is_hex_digit(digits[i]);
         if (digit) continue;
         if (i > run) add(mark.begin + run, mark.begin + i);
         run = i + 1;
@@ -268,51 +262,19 @@ void BoxLink::paint(Side& side) {
       add(mark.begin, mark.end);
     }
   }
-  if (box == hex_.box && linked && hex_was_read_) {
-    // What was ignored as not hex digits, in view; line breaks stay as
-    // they are. It depends on the view and the document, not the caret.
-    // Keyed by the scroll position, as a hit test costs a row's layout.
-    const QRect view = box->viewport()->rect();
-    const std::array<int, 3> key{box->verticalScrollBar()->value(),
-                                 box->document()->revision(),
-                                 view.height() << 16 | (view.width() & 0xFFFF)};
-    // Selections into a document that is gone would point nowhere.
-    if (key != noise_key_ || noise_document_ != box->document()) {
-      noise_key_ = key;
-      noise_document_ = box->document();
+  if (box == hex_.box) {
+    // What was ignored as not hex digits, in view.
+    if (linked && hex_was_read_) {
+      noise_.show(box, muted(palette.color(QPalette::Text),
+                             palette.color(QPalette::Base)));
+    } else {
       noise_.clear();
-      const int first = box->cursorForPosition(view.topLeft()).position();
-      QTextCharFormat quiet;
-      quiet.setForeground(
-          muted(palette.color(QPalette::Text), palette.color(QPalette::Base)));
-      const int last =
-          std::min(box->cursorForPosition(view.bottomRight()).position() + 1,
-                   first + kMostMutedPositions);
-      // One read of the positions in view; a chunk break reads as U+2060.
-      const QString shown = box->spoken_between(first, last);
-      qsizetype run = -1;
-      for (qsizetype at = 0; at <= shown.size(); ++at) {
-        const QChar unit = at < shown.size() ? shown[at] : QChar(u'0');
-        const bool noise =
-            !is_hex_digit(unit) && unit != u'\n' && unit != QChar(0x2060);
-        if (noise && run < 0) run = at;
-        if (!noise && run >= 0) {
-          QTextCursor span(box->document());
-          span.setPosition(first + static_cast<int>(run));
-          span.setPosition(first + static_cast<int>(at),
-                           QTextCursor::KeepAnchor);
-          noise_.append({span, quiet});
-          run = -1;
-        }
-      }
     }
-    marks += noise_;
   }
   // Handing a box the same selections again costs it a repaint of each; a
   // move of the other box's caret changes nothing here.
-  const Painted painted{side.mark,          linked,
-                        box->document(),    box->document()->revision(),
-                        palette.cacheKey(), noise_key_};
+  const Painted painted{side.mark, linked, box->document(),
+                        box->document()->revision(), palette.cacheKey()};
   if (side.painted && *side.painted == painted) return;
   side.painted = painted;
   box->setExtraSelections(marks);

@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 
+#include "app/muted_noise.h"
 #include "codec/hex_codec.h"
 
 class QLabel;
@@ -28,7 +29,8 @@ class TextBox;
 // reading the Hex box, the characters it ignored as not hex digits are
 // drawn muted. A line says what stands at the caret of the focused box.
 //
-// The boxes' content never changes; the marks are extra selections.
+// The boxes' content never changes; the marks are extra selections, the
+// muted noise a format of the rows in view.
 class BoxLink final : public QObject {
   Q_OBJECT
 
@@ -58,7 +60,6 @@ class BoxLink final : public QObject {
     QPointer<QTextDocument> document;
     int revision = -1;
     qint64 palette = 0;
-    std::array<int, 3> noise{};
     friend bool operator==(const Painted&, const Painted&) = default;
   };
 
@@ -99,11 +100,8 @@ class BoxLink final : public QObject {
   // Set while the link moves a box's caret itself, to scroll a mark into
   // view.
   bool scrolling_ = false;
-  // The Hex box's muted noise in view, and the view and document it was
-  // found for.
-  QList<QTextEdit::ExtraSelection> noise_;
-  std::array<int, 3> noise_key_{-1, -1, -1};
-  QPointer<QTextDocument> noise_document_;
+  // The Hex box's noise in view, muted.
+  MutedNoise noise_;
 };
 
 }  // namespace tavrolin

@@ -474,7 +474,8 @@ int run_screen_reader() {
 // "Convert Hex → Text" (hex grouped in fours, so noise counts), and what
 // moving the caret or a selection's end by one character costs in either
 // box, linked (the mark, the scroll and the caret line included) and not,
-// each the most of 5 moves, in UI-thread seconds.
+// each the most of 5 moves, in UI-thread seconds: the move itself, then the
+// move and the painting it left.
 int run_link() {
   tavrolin::App app;
   app.show();
@@ -520,6 +521,7 @@ int run_link() {
           box->setTextCursor(cursor);
           settle(box);
           double most = 0;
+          double most_painted = 0;
           for (int round = 0; round < 5; ++round) {
             cursor.movePosition(
                 QTextCursor::NextCharacter,
@@ -527,9 +529,13 @@ int run_link() {
             const double moved = thread_seconds();
             box->setTextCursor(cursor);
             most = std::max(most, thread_seconds() - moved);
+            // What the move left to draw, drawn.
+            QCoreApplication::processEvents();
+            most_painted = std::max(most_painted, thread_seconds() - moved);
           }
-          std::printf("%s_%s_%s_%s %.6f\n", linked ? "linked" : "unlinked",
-                      name, select ? "select" : "caret", where, most);
+          std::printf("%s_%s_%s_%s %.6f %.6f\n", linked ? "linked" : "unlinked",
+                      name, select ? "select" : "caret", where, most,
+                      most_painted);
         }
       }
     }

@@ -32,10 +32,6 @@ std::size_t utf8_bytes_in(const char16_t* in, std::size_t n) {
   return n + extra;
 }
 
-bool is_hex_digit(char16_t unit) {
-  return detail::hex_nibble(unit) != detail::not_a_nibble;
-}
-
 // The position of digit number `target` in `hex`, scanning on from
 // `position`, where `seen` digits lie before. Whole blocks are counted on
 // the fast kernels, the block that holds the digit in smaller ones, and only

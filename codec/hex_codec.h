@@ -30,6 +30,12 @@ namespace tavrolin {
 // other unit is noise between digits.
 inline constexpr std::u16string_view kHexDigitUnits = u"0123456789ABCDEFabcdef";
 
+// Whether `unit` is one of kHexDigitUnits.
+[[nodiscard]] constexpr bool is_hex_digit(char16_t unit) noexcept {
+  return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'F') ||
+         (unit >= u'a' && unit <= u'f');
+}
+
 // Thrown for input that has no conversion; what() is a message for the user.
 class CodecError : public std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -6,7 +6,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QString>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 #include <memory>
 
@@ -33,6 +36,19 @@ void select_units(TextBox* box, qsizetype begin, qsizetype end) {
   cursor.setPosition(units.position_of_unit(begin));
   cursor.setPosition(units.position_of_unit(end), QTextCursor::KeepAnchor);
   box->setTextCursor(cursor);
+}
+
+// The runs of `box` drawn in a colour of their own, row by row.
+QList<QString> muted_in(const TextBox* box) {
+  QList<QString> muted;
+  for (QTextBlock row = box->document()->firstBlock(); row.isValid();
+       row = row.next()) {
+    for (const auto& range : row.layout()->formats()) {
+      if (range.format.hasProperty(QTextFormat::ForegroundBrush))
+        muted << row.text().mid(range.start, range.length);
+    }
+  }
+  return muted;
 }
 
 // The link as a plain model sees it: the hex of a text as UTF-16BE, its
@@ -284,19 +300,44 @@ class LinkTest : public QObject {
   }
 
   // After reading the Hex box, what was ignored is drawn muted; the
-  // content stays as it is.
+  // content stays as it is, and an edit draws it plain again.
   void noise_is_muted_while_linked() {
     app_->hex_box->set_content(u"ok: 00 48, 00 69"_s);
     QVERIFY(click(*app_, kConvertHex));
-    QList<QString> muted;
-    for (const auto& selection : app_->hex_box->extraSelections()) {
-      if (selection.format.hasProperty(QTextFormat::ForegroundBrush))
-        muted << selection.cursor.selectedText();
-    }
-    QCOMPARE(muted, (QList<QString>{u"ok: "_s, u" "_s, u", "_s, u" "_s}));
+    QCOMPARE(muted_in(app_->hex_box),
+             (QList<QString>{u"ok: "_s, u" "_s, u", "_s, u" "_s}));
+    QCOMPARE(app_->hex_box->content(), u"ok: 00 48, 00 69"_s);
     app_->hex_box->setFocus();
     QTest::keyClicks(app_->hex_box, u"x"_s);
-    QVERIFY(app_->hex_box->extraSelections().isEmpty());
+    QCOMPARE(muted_in(app_->hex_box), QList<QString>{});
+    QTest::keyClick(app_->hex_box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(muted_in(app_->hex_box).size(), 4);
+    // Reading the Text box into the Hex box leaves nothing muted.
+    QVERIFY(click(*app_, kConvertText));
+    QCOMPARE(muted_in(app_->hex_box), QList<QString>{});
+  }
+
+  // Only the rows in view are muted: those that left it are drawn plain,
+  // so a long paste carries formats on a screenful of rows at most.
+  void noise_is_muted_in_view_only() {
+    app_->hex_box->set_content(u"00 41, 00 42\n"_s.repeated(3000));
+    QVERIFY(click(*app_, kConvertHex));
+    TextBox* hex = app_->hex_box;
+    const auto muted_rows = [hex] {
+      QList<int> rows;
+      for (QTextBlock row = hex->document()->firstBlock(); row.isValid();
+           row = row.next()) {
+        if (!row.layout()->formats().isEmpty()) rows << row.blockNumber();
+      }
+      return rows;
+    };
+    QVERIFY(muted_rows().contains(0));
+    hex->verticalScrollBar()->setValue(hex->verticalScrollBar()->maximum());
+    const QList<int> rows = muted_rows();
+    QVERIFY(!rows.isEmpty());
+    QVERIFY(!rows.contains(0));
+    QVERIFY(rows.contains(2999));
+    QCOMPARE_LT(rows.size(), 200);
   }
 
   // Random conversions, carets and selections in either box, checked at

@@ -122,6 +122,18 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{digits_between_emoji(1000), 2000, 1000},
         CountCase{digits_between_emoji(1000) + u"\xD83D", 2000, 1001}));
 
+// Every unit the decoder counts as a digit is one the window calls a digit,
+// and no other.
+TEST(HexDigits, EveryUnitIsADigitExactlyWhenListed) {
+  for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+    const char16_t u = static_cast<char16_t>(unit);
+    const bool listed = kHexDigitUnits.find(u) != std::u16string_view::npos;
+    ASSERT_EQ(is_hex_digit(u), listed) << "U+" << std::hex << unit;
+    ASSERT_EQ(decode_hex(std::u16string(2, u)).hex_digits, listed ? 2U : 0U)
+        << "U+" << std::hex << unit;
+  }
+}
+
 struct BadHexCase {
   std::u16string hex;
   std::size_t digits;
