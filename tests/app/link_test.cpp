@@ -441,6 +441,14 @@ class LinkTest : public QObject {
         << u"UTF-8"_s << u"41 C3 A9"_s << u"hex"_s << 3 << 3
         << u"U+0043 C \u00B7 UTF-16 0043 \u00B7 makes U+00E9 \u00E9 \u00B7 "
            u"bytes 2\u20133 \u00B7 digits 4\u20138"_s;
+    QTest::newRow("a tab, as its Control Picture")
+        << u"ISO-8859-1"_s << u"09 7F"_s << u"text"_s << 0 << 0
+        << u"U+0009 \u2409 \u00B7 UTF-16 0009 \u00B7 ISO-8859-1 09 \u00B7 "
+           u"bytes 1 \u00B7 digits 1\u20132"_s;
+    QTest::newRow("DEL, as its Control Picture")
+        << u"ISO-8859-1"_s << u"09 7F"_s << u"text"_s << 1 << 1
+        << u"U+007F \u2421 \u00B7 UTF-16 007F \u00B7 ISO-8859-1 7F \u00B7 "
+           u"bytes 2 \u00B7 digits 4\u20135"_s;
     QTest::newRow("a selection")
         << u"UTF-8"_s << u"41 C3 A9"_s << u"text"_s << 0 << 2
         << u"2 characters \u00B7 2 UTF-16 units \u00B7 3 bytes selected"_s;
