@@ -1,7 +1,6 @@
 #include "app/shaped_rows.h"
 
 #include <QTextBlock>
-#include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -43,13 +42,7 @@ void ShapedRows::keep(const QTextBlock& first, const QTextBlock& last) {
 
 void ShapedRows::let_go(const QTextCursor& start) {
   // A cursor into a document that is gone is null.
-  if (start.isNull()) return;
-  const QTextBlock block = start.block();
-  QTextLayout* layout = block.layout();
-  if (!layout->cacheEnabled()) return;
-  layout->setCacheEnabled(false);
-  // A layout without its cache drops the glyphs when it is laid out.
-  start.document()->markContentsDirty(block.position(), block.length());
+  if (!start.isNull()) start.block().layout()->setCacheEnabled(false);
 }
 
 }  // namespace tavrolin

@@ -8,14 +8,15 @@ class QTextBlock;
 
 namespace tavrolin {
 
-// A block's layout lets its glyphs go after every draw, so each repaint of
-// a row (a caret blink, a mark that moved, a selection grown by one unit)
-// shapes the whole block again: about a millisecond for a chunk of a long
-// line. The glyphs of the last few blocks drawn are kept instead; a block
-// that falls out of that list is laid out again, which lets its glyphs go.
+// A block's layout shapes its text again for every draw, so each repaint
+// of a row (a caret blink, a mark that moved, a selection grown by one unit)
+// shapes the whole block: about a millisecond for a chunk of a long line.
+// The last few blocks drawn keep their shaping instead. That costs no
+// memory: a block's layout keeps its glyph arrays between draws either way,
+// and only marks them stale. The other blocks keep the layout's default.
 class ShapedRows {
  public:
-  // How many blocks keep their glyphs at least; at most twice those drawn
+  // How many blocks keep their shaping at least; at most twice those drawn
   // at once, when that is more. Enough that scrolling to and fro over a
   // chunk's end shapes nothing again.
   static constexpr qsizetype kMostKept = 8;
@@ -25,11 +26,11 @@ class ShapedRows {
   ShapedRows& operator=(const ShapedRows&) = delete;
   ~ShapedRows();
 
-  // Keeps the glyphs of the blocks `first` to `last`, which a paint is
+  // Keeps the shaping of the blocks `first` to `last`, which a paint is
   // about to draw.
   void keep(const QTextBlock& first, const QTextBlock& last);
 
-  // How many blocks keep their glyphs now.
+  // How many blocks keep their shaping now.
   [[nodiscard]] qsizetype kept() const { return kept_.size(); }
 
  private:

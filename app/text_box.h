@@ -37,7 +37,7 @@ class MarkPainter;
 // - its row policy: free chunks, or whole rows in fixed-pitch mode;
 // - input: key rules in order and a click tracker (app/box_input.h);
 // - its marks, drawn by a MarkPainter;
-// - the glyphs of the blocks it drew last, kept by ShapedRows.
+// - the shaping of the blocks it drew last, kept by ShapedRows.
 // Text from outside (paste, drop, input methods) goes in through the same
 // insertion as a fill. QPlainTextEdit's own editing slots are hidden by
 // ones that go through the box, so no path skips its rules.

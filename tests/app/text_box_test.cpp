@@ -540,7 +540,7 @@ void TextBoxTest::long_lines_held_exactly() {
   QCOMPARE(QGuiApplication::clipboard()->text(), text);
 }
 
-// The box keeps the glyphs of the blocks it drew last, so a repaint shapes
+// The box keeps the shaping of the blocks it drew last, so a repaint shapes
 // nothing again; scrolling through a long line lets go of those that left,
 // and an edit in a kept block draws what the block now holds.
 void TextBoxTest::kept_glyphs_stay_few_and_follow_edits() {
