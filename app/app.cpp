@@ -467,7 +467,10 @@ void App::encode(const QString& text, int selection_start) {
     return;
   }
   report(*encoded, label);
-  if (!selection) link->set(std::move(*made_link), false);
+  link->set(std::move(*made_link), false,
+            selection ? static_cast<std::size_t>(
+                            text_box->units().units_before(selection_start))
+                      : 0);
 }
 
 void App::decode(const QString& hex, int selection_start) {
@@ -502,7 +505,7 @@ void App::decode(const QString& hex, int selection_start) {
             }
           }
           outcome = done;
-          if (!selection) made_link = DigitLink::decoded(units, decoded);
+          made_link = DigitLink::decoded(units, decoded);
           return std::move(decoded.text);
         } catch (const OddHexDigitCount& odd) {
           outcome =
@@ -522,7 +525,12 @@ void App::decode(const QString& hex, int selection_start) {
     outcome = status::Refused{status::Box::text};
   }
   report(*outcome, label);
-  if (!failure && made_link) link->set(std::move(*made_link), true);
+  if (!failure && made_link) {
+    link->set(std::move(*made_link), true,
+              selection ? static_cast<std::size_t>(
+                              hex_box->units().units_before(selection_start))
+                        : 0);
+  }
   if (unreadable) {
     // Shows where: the offending digits, selected in the Hex box.
     const UnitDocument units = hex_box->units();

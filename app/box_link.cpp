@@ -27,15 +27,20 @@ using Span = DigitLink::Span;
 // all: splitting it into runs would cost more than it shows.
 constexpr std::size_t kMostSplitUnits = 4096;
 
-// Reads content units of `box`, as the link asks for them.
-DigitLink::Reader reader_of(const TextBox* box) {
-  return [box](std::size_t begin, std::size_t end) {
+// Reads content units of `box`, as the link asks for them, counted from
+// its unit `offset`.
+DigitLink::Reader reader_of(const TextBox* box, std::size_t offset = 0) {
+  return [box, offset](std::size_t begin, std::size_t end) {
     const UnitDocument units = box->units();
     const QString part = box->content_between(
-        units.position_of_unit(static_cast<qsizetype>(begin)),
-        units.position_of_unit(static_cast<qsizetype>(end)));
+        units.position_of_unit(static_cast<qsizetype>(offset + begin)),
+        units.position_of_unit(static_cast<qsizetype>(offset + end)));
     return std::u16string(units_of(part));
   };
+}
+
+Span shifted(Span span, std::size_t by) {
+  return {span.begin + by, span.end + by};
 }
 
 // The selection of `box`, or its caret, in content units.
@@ -152,9 +157,11 @@ BoxLink::BoxLink(TextBox* text_box, TextBox* hex_box, QLabel* caret_line)
           });
 }
 
-void BoxLink::set(DigitLink link, bool hex_was_read) {
+void BoxLink::set(DigitLink link, bool hex_was_read,
+                  std::size_t source_offset) {
   link_ = std::move(link);
   hex_was_read_ = hex_was_read;
+  source_offset_ = source_offset;
   for (Side* side : {&text_, &hex_}) {
     side->document = side->box->document();
     // An edit from here on marks the document modified; an undo back here
@@ -190,15 +197,34 @@ BoxLink::Side& BoxLink::other_than(const TextBox* box) {
   return box == text_.box ? hex_ : text_;
 }
 
+std::size_t BoxLink::offset_of(const TextBox* box) const {
+  return box == (hex_was_read_ ? hex_.box : text_.box) ? source_offset_ : 0;
+}
+
 std::optional<DigitLink::Made> BoxLink::made_at(const TextBox* box) const {
   if (!holds()) return std::nullopt;
   const Span selection = selected_units(box);
-  const DigitLink::Reader text = reader_of(text_.box);
-  const DigitLink::Reader hex = reader_of(hex_.box);
-  const DigitLink::Made made = box == text_.box
-                                   ? link_->from_text(selection, text, hex)
-                                   : link_->from_hex(selection, text, hex);
+  const std::size_t offset = offset_of(box);
+  const std::size_t covered =
+      box == text_.box ? link_->text_units() : link_->hex_units();
+  // Outside the part the conversion read, nothing made anything.
+  const bool caret = selection.begin == selection.end;
+  if (caret ? selection.begin < offset || selection.begin > offset + covered
+            : selection.end <= offset || selection.begin >= offset + covered) {
+    return std::nullopt;
+  }
+  const Span in_link{
+      std::clamp(selection.begin, offset, offset + covered) - offset,
+      std::clamp(selection.end, offset, offset + covered) - offset};
+  const std::size_t text_offset = offset_of(text_.box);
+  const std::size_t hex_offset = offset_of(hex_.box);
+  const DigitLink::Reader text = reader_of(text_.box, text_offset);
+  const DigitLink::Reader hex = reader_of(hex_.box, hex_offset);
+  DigitLink::Made made = box == text_.box ? link_->from_text(in_link, text, hex)
+                                          : link_->from_hex(in_link, text, hex);
   if (made.units.begin == made.units.end) return std::nullopt;
+  made.units = shifted(made.units, text_offset);
+  made.digits = shifted(made.digits, hex_offset);
   return made;
 }
 
@@ -265,8 +291,13 @@ void BoxLink::paint(Side& side) {
   if (box == hex_.box) {
     // What was ignored as not hex digits, in view.
     if (linked && hex_was_read_) {
-      noise_.show(box, muted(palette.color(QPalette::Text),
-                             palette.color(QPalette::Base)));
+      const UnitDocument units = box->units();
+      noise_.show(
+          box,
+          muted(palette.color(QPalette::Text), palette.color(QPalette::Base)),
+          units.position_of_unit(static_cast<qsizetype>(source_offset_)),
+          units.position_of_unit(
+              static_cast<qsizetype>(source_offset_ + link_->hex_units())));
     } else {
       noise_.clear();
     }

@@ -28,6 +28,7 @@ class TextBox;
 // mark into view and keeps its focus and caret. While the link holds after
 // reading the Hex box, the characters it ignored as not hex digits are
 // drawn muted. A line says what stands at the caret of the focused box.
+// After a selection was converted, the link covers that part of its box.
 //
 // The boxes' content never changes; the marks are extra selections, the
 // muted noise a format of the rows in view.
@@ -38,8 +39,10 @@ class BoxLink final : public QObject {
   BoxLink(TextBox* text_box, TextBox* hex_box, QLabel* caret_line);
 
   // The boxes now hold the two sides of a conversion that `link` maps;
-  // `hex_was_read`: the Text box was filled from the Hex box.
-  void set(DigitLink link, bool hex_was_read);
+  // `hex_was_read`: the Text box was filled from the Hex box. The box that
+  // was read holds that side from its content unit `source_offset` on (a
+  // selection converted); the other box holds nothing but its side.
+  void set(DigitLink link, bool hex_was_read, std::size_t source_offset = 0);
 
   // Whether the boxes still hold what the last conversion left.
   [[nodiscard]] bool holds() const;
@@ -87,8 +90,11 @@ class BoxLink final : public QObject {
   void paint(Side& side);
   void update_caret_line();
   // The mark and the caret line both come from one question to the link.
+  // In the units of the boxes' content.
   [[nodiscard]] std::optional<DigitLink::Made> made_at(
       const TextBox* box) const;
+  // Where the link's side of `box` starts in its content.
+  [[nodiscard]] std::size_t offset_of(const TextBox* box) const;
   [[nodiscard]] Side& side_of(const TextBox* box);
   [[nodiscard]] Side& other_than(const TextBox* box);
 
@@ -97,6 +103,7 @@ class BoxLink final : public QObject {
   QLabel* caret_line_;
   std::optional<DigitLink> link_;
   bool hex_was_read_ = false;
+  std::size_t source_offset_ = 0;
   // Set while the link moves a box's caret itself, to scroll a mark into
   // view.
   bool scrolling_ = false;

@@ -39,16 +39,19 @@ void MutedNoise::clear() {
   key_.fill(-1);
 }
 
-void MutedNoise::show(const QPlainTextEdit* box, const QColor& colour) {
+void MutedNoise::show(const QPlainTextEdit* box, const QColor& colour, int from,
+                      int to) {
   QTextDocument* document = box->document();
   const QRect view = box->viewport()->rect();
-  const std::array<qint64, 4> key{
-      box->verticalScrollBar()->value(), document->revision(),
-      qint64{view.height()} << 32 | view.width(), colour.rgba()};
+  const std::array<qint64, 5> key{box->verticalScrollBar()->value(),
+                                  document->revision(),
+                                  qint64{view.height()} << 32 | view.width(),
+                                  colour.rgba(), qint64{from} << 32 | to};
   if (key == key_ && document == document_) return;
   // An edit may have moved, joined or cut the rows muted before; their
   // starts have moved along with it.
-  if (document != document_ || key[1] != key_[1] || key[3] != key_[3]) {
+  if (document != document_ || key[1] != key_[1] || key[3] != key_[3] ||
+      key[4] != key_[4]) {
     clear();
   }
   key_ = key;
@@ -66,10 +69,11 @@ void MutedNoise::show(const QPlainTextEdit* box, const QColor& colour) {
        row = row.next()) {
     QList<QTextLayout::FormatRange> ranges;
     const QString units = row.text();
+    const int start = row.position();
     qsizetype run = -1;
     for (qsizetype at = 0; at <= units.size(); ++at) {
-      const bool noise =
-          at < units.size() && !is_hex_digit(units[at].unicode());
+      const bool noise = at < units.size() && start + at >= from &&
+                         start + at < to && !is_hex_digit(units[at].unicode());
       if (noise && run < 0) run = at;
       if (!noise && run >= 0) {
         ranges.append(

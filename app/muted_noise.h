@@ -24,17 +24,18 @@ class MutedNoise {
   MutedNoise& operator=(const MutedNoise&) = delete;
   ~MutedNoise();
 
-  // Mutes the noise in the rows `box` shows, in `colour`, and draws rows
-  // that left the view as they were; nothing while the view, the document
-  // and the colour are those of the last call.
-  void show(const QPlainTextEdit* box, const QColor& colour);
+  // Mutes the noise between document positions `from` and `to` in the rows
+  // `box` shows, in `colour`, and draws rows that left the view as they
+  // were; nothing while the view, the document, the colour and the span
+  // are those of the last call.
+  void show(const QPlainTextEdit* box, const QColor& colour, int from, int to);
 
   // Draws every row it muted as it was.
   void clear();
 
  private:
-  // The view, document revision and colour the rows were muted for.
-  std::array<qint64, 4> key_{-1, -1, -1, -1};
+  // The view, document revision, colour and span the rows were muted for.
+  std::array<qint64, 5> key_{-1, -1, -1, -1, -1};
   QPointer<QTextDocument> document_;
   // The start of each muted row; a cursor moves along with an edit, so a
   // row is found again after one.

@@ -11,7 +11,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "app/app.h"
 #include "app/box_link.h"
@@ -57,6 +59,10 @@ struct LinkModel {
   QString text;
   QString hex;
   QList<qsizetype> digit_at;  // hex position of each digit
+  // Where each side starts in its box: after Convert Selection, the box it
+  // read holds more than its side.
+  qsizetype text_offset = 0;
+  qsizetype hex_offset = 0;
 
   static LinkModel of(const QString& text, QRandomGenerator& random,
                       bool noisy) {
@@ -127,6 +133,25 @@ struct LinkModel {
     return {static_cast<std::size_t>(from), static_cast<std::size_t>(to)};
   }
 };
+
+// What a selection [begin, end) of a box's content marks in the other box:
+// nothing outside the side the model covers, else what touches that side.
+std::optional<DigitLink::Span> mark_of(const LinkModel& model, bool in_text,
+                                       qsizetype begin, qsizetype end) {
+  const qsizetype offset = in_text ? model.text_offset : model.hex_offset;
+  const qsizetype covered = in_text ? model.text.size() : model.hex.size();
+  const bool outside = begin == end
+                           ? begin < offset || begin > offset + covered
+                           : end <= offset || begin >= offset + covered;
+  if (outside) return std::nullopt;
+  begin = std::clamp(begin, offset, offset + covered) - offset;
+  end = std::clamp(end, offset, offset + covered) - offset;
+  const DigitLink::Span span =
+      in_text ? model.digits_of(begin, end) : model.units_of(begin, end);
+  const auto by =
+      static_cast<std::size_t>(in_text ? model.hex_offset : model.text_offset);
+  return DigitLink::Span{span.begin + by, span.end + by};
+}
 
 // A text of `units` units: letters, accents, CJK and emoji.
 QString random_text(QRandomGenerator& random, int units) {
@@ -243,6 +268,87 @@ class LinkTest : public QObject {
     // The content never changes and the other box keeps its caret.
     QCOMPARE(source->content(), input);
     QVERIFY(!other->textCursor().hasSelection());
+  }
+
+  // Convert Selection links the part it read: a caret or selection outside
+  // it marks nothing, one that reaches past its edge marks what is inside.
+  void a_converted_selection_links_its_part_data() {
+    QTest::addColumn<QString>("convert");  // the box converted from
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("part_begin");  // the selection converted
+    QTest::addColumn<int>("part_end");
+    QTest::addColumn<QString>("from");  // the box the selection is in
+    QTest::addColumn<int>("begin");     // content units
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("marked");
+    const QString text = u"text"_s;
+    const QString hex = u"hex"_s;
+    const QString line = u"AT+CMGS=5 0048 0069 OK"_s;
+    QTest::newRow("hex: a character of the text")
+        << hex << line << 10 << 19 << text << 1 << 2 << u"0069"_s;
+    QTest::newRow("hex: a digit of the part")
+        << hex << line << 10 << 19 << hex << 15 << 16 << u"i"_s;
+    QTest::newRow("hex: the caret at the part's end")
+        << hex << line << 10 << 19 << hex << 19 << 19 << u"i"_s;
+    QTest::newRow("hex: a caret before the part")
+        << hex << line << 10 << 19 << hex << 3 << 3 << u"(none)"_s;
+    QTest::newRow("hex: a caret after the part")
+        << hex << line << 10 << 19 << hex << 20 << 20 << u"(none)"_s;
+    QTest::newRow("hex: a selection that ends where the part starts")
+        << hex << line << 10 << 19 << hex << 4 << 10 << u"(none)"_s;
+    QTest::newRow("hex: a selection across the part's start")
+        << hex << line << 10 << 19 << hex << 5 << 12 << u"H"_s;
+    QTest::newRow("text: a character of the part")
+        << text << u"xHiy"_s << 1 << 3 << text << 2 << 3 << u"0069"_s;
+    QTest::newRow("text: the caret at the part's start")
+        << text << u"xHiy"_s << 1 << 3 << text << 1 << 1 << u"0048"_s;
+    QTest::newRow("text: a caret before the part")
+        << text << u"xHiy"_s << 1 << 3 << text << 0 << 0 << u"(none)"_s;
+    QTest::newRow("text: a selection across the part's end")
+        << text << u"xHiy"_s << 1 << 3 << text << 2 << 4 << u"0069"_s;
+    QTest::newRow("text: digits of the hex")
+        << text << u"xHiy"_s << 1 << 3 << hex << 4 << 5 << u"i"_s;
+  }
+
+  void a_converted_selection_links_its_part() {
+    QFETCH(QString, convert);
+    QFETCH(QString, input);
+    QFETCH(int, part_begin);
+    QFETCH(int, part_end);
+    QFETCH(QString, from);
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    QFETCH(QString, marked);
+    TextBox* source = convert == u"text" ? app_->text_box : app_->hex_box;
+    source->set_content(input);
+    source->setFocus();
+    select_units(source, part_begin, part_end);
+    QTest::keyClick(source, Qt::Key_Return,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(app_->link->holds());
+    TextBox* in = from == u"text" ? app_->text_box : app_->hex_box;
+    TextBox* other = in == app_->text_box ? app_->hex_box : app_->text_box;
+    in->setFocus();
+    select_units(in, begin, end);
+    QCOMPARE(marked_in(other), marked);
+    QCOMPARE(source->content(), input);
+  }
+
+  // Only the noise of the part a selection conversion read is muted; the
+  // caret line counts bytes in that part and digits in the Hex box.
+  void a_converted_selection_mutes_and_counts_its_part() {
+    app_->hex_box->set_content(u"AT+CMGS=5 0048 0069 OK"_s);
+    app_->hex_box->setFocus();
+    select_units(app_->hex_box, 10, 19);
+    QTest::keyClick(app_->hex_box, Qt::Key_Return,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(app_->text_box->content(), u"Hi"_s);
+    QCOMPARE(muted_in(app_->hex_box), QList<QString>{u" "_s});
+    app_->text_box->setFocus();
+    select_units(app_->text_box, 1, 1);
+    QCOMPARE(app_->caret_line->text(),
+             u"U+0069 i \u00B7 UTF-16 0069 \u00B7 bytes 3\u20134 \u00B7 "
+             u"digits 16\u201319"_s);
   }
 
   // An edit of either box ends the link; an undo back to the conversion
@@ -363,18 +469,35 @@ class LinkTest : public QObject {
           const bool noisy = random.bounded(2) == 0;
           model = LinkModel::of(random_text(random, 2 + random.bounded(40)),
                                 random, noisy);
-          if (random.bounded(2) == 0) {
-            app_->text_box->set_content(model.text);
-            QVERIFY2(click(*app_, kConvertText), where.constData());
+          // Or Convert Selection of that side amid more content.
+          const bool part = random.bounded(3) == 0;
+          const QString before =
+              part ? random_text(random, random.bounded(4)) : QString();
+          const QString after =
+              part ? random_text(random, random.bounded(4)) : QString();
+          const bool from_text = random.bounded(2) == 0;
+          TextBox* source = from_text ? app_->text_box : app_->hex_box;
+          const QString side = from_text ? model.text : model.hex;
+          source->set_content(before + side + after);
+          if (part) {
+            source->setFocus();
+            select_units(source, before.size(), before.size() + side.size());
+            QTest::keyClick(source, Qt::Key_Return,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+          } else {
+            QVERIFY2(click(*app_, from_text ? kConvertText : kConvertHex),
+                     where.constData());
+          }
+          (from_text ? model.text_offset : model.hex_offset) = before.size();
+          if (from_text) {
             model.hex = app_->hex_box->content();
             model.digit_at.clear();
             for (qsizetype i = 0; i < model.hex.size(); ++i)
               model.digit_at << i;
-          } else {
-            app_->hex_box->set_content(model.hex);
-            QVERIFY2(click(*app_, kConvertHex), where.constData());
           }
-          QCOMPARE(app_->text_box->content(), model.text);
+          QCOMPARE(app_->text_box->content().mid(model.text_offset,
+                                                 model.text.size()),
+                   model.text);
           QVERIFY2(app_->link->holds(), where.constData());
           continue;
         }
@@ -398,26 +521,22 @@ class LinkTest : public QObject {
         if (end < begin) std::swap(begin, end);
         box->setFocus();
         select_units(box, begin, end);
-        const DigitLink::Span want =
-            in_text ? model.digits_of(begin, end) : model.units_of(begin, end);
+        const std::optional<DigitLink::Span> want =
+            mark_of(model, in_text, begin, end);
         const std::optional<DigitLink::Span> got = app_->link->marked(other);
-        QVERIFY2(
-            got.has_value(),
-            qPrintable(QString::fromLatin1(where) + u" "_s +
-                       QString::number(begin) + u"-"_s + QString::number(end) +
-                       u" in "_s + (in_text ? u"text"_s : u"hex"_s) +
-                       u" of "_s + box->content() + u" holds "_s +
-                       QString::number(app_->link->holds())));
-        QVERIFY2(*got == want,
+        const auto shown = [](const std::optional<DigitLink::Span>& span) {
+          return span ? u"%1-%2"_s.arg(span->begin).arg(span->end)
+                      : u"nothing"_s;
+        };
+        QVERIFY2(got == want,
                  qPrintable(QString::fromLatin1(where) +
-                            u": %1-%2 in the %3 box marked %4-%5, not %6-%7"_s
-                                .arg(begin)
+                            u": %1-%2 in the %3 box of “%4” marked "
+                            u"%5, not %6"_s.arg(begin)
                                 .arg(end)
                                 .arg(in_text ? u"Text"_s : u"Hex"_s)
-                                .arg(got->begin)
-                                .arg(got->end)
-                                .arg(want.begin)
-                                .arg(want.end)));
+                                .arg(box->content())
+                                .arg(shown(got))
+                                .arg(shown(want))));
       }
     }
   }
