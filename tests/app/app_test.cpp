@@ -41,15 +41,10 @@ const QString kHexLength = QStringLiteral("Hex length must be even.");
 
 QString unit(char16_t value) { return QString(QChar(value)); }
 
-// The message the core gives for `text`, which the window must show as it
-// is; empty if the core accepts the text.
+// The message the core gives for encoding `text`; empty if it encodes.
 QString encoding_failure(const QString& text) {
-  try {
-    (void)text_to_utf16be_hex(tavrolin::units_of(text));
-  } catch (const CodecError& error) {
-    return QString::fromUtf8(error.what());
-  }
-  return {};
+  return tavrolin::testing::core_failure(
+      [&] { return text_to_utf16be_hex(tavrolin::units_of(text)); });
 }
 
 }  // namespace

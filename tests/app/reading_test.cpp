@@ -29,12 +29,8 @@ const QString kConvertHex = QStringLiteral("Convert Hex \u2192 Text");
 // The message the core gives for reading `hex` as `encoding`; empty if it
 // reads.
 QString unreadable(const QString& hex, Encoding encoding) {
-  try {
-    (void)decode_hex_as(units_of(hex), encoding);
-  } catch (const CodecError& error) {
-    return QString::fromUtf8(error.what());
-  }
-  return {};
+  return testing::core_failure(
+      [&] { return decode_hex_as(units_of(hex), encoding); });
 }
 
 }  // namespace

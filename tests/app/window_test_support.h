@@ -18,6 +18,7 @@
 
 #include "app/text_box.h"
 #include "app/utf16_bridge.h"
+#include "codec/hex_codec.h"
 
 namespace tavrolin::testing {
 
@@ -31,6 +32,18 @@ namespace tavrolin::testing {
 template <std::size_t N>
 [[nodiscard]] QString units(const char16_t (&literal)[N]) {
   return units(std::u16string_view(literal, N - 1));
+}
+
+// The message the core throws from `convert`, which the window must show
+// as it is; empty if it converts.
+template <typename Convert>
+[[nodiscard]] QString core_failure(Convert&& convert) {
+  try {
+    (void)convert();
+  } catch (const CodecError& error) {
+    return QString::fromUtf8(error.what());
+  }
+  return {};
 }
 
 // Sends `text` as key presses that carry it, which also works for
