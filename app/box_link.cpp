@@ -23,10 +23,6 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using Span = DigitLink::Span;
 
-// Past this many units a marked span of digits is drawn as one, noise and
-// all: splitting it into runs would cost more than it shows.
-constexpr std::size_t kMostSplitUnits = 4096;
-
 // Reads content units of `box`, as the link asks for them, counted from
 // its unit `offset`.
 DigitLink::Reader reader_of(const TextBox* box, std::size_t offset = 0) {
@@ -254,53 +250,51 @@ void BoxLink::caret_moved(TextBox* box) {
 void BoxLink::paint(Side& side) {
   TextBox* box = side.box;
   const QPalette& palette = box->palette();
-  QList<QTextEdit::ExtraSelection> marks;
   const bool linked = holds();
-  if (side.mark && linked) {
-    // Between the selection's colour and the box's, so it reads as neither.
-    const QColor highlight = palette.color(QPalette::Highlight);
-    const QColor base = palette.color(QPalette::Base);
-    QTextCharFormat format;
-    format.setBackground(
-        QColor::fromRgbF(0.35F * highlight.redF() + 0.65F * base.redF(),
-                         0.35F * highlight.greenF() + 0.65F * base.greenF(),
-                         0.35F * highlight.blueF() + 0.65F * base.blueF()));
-    const UnitDocument units = box->units();
-    const auto add = [&](std::size_t begin, std::size_t end) {
-      QTextCursor span(box->document());
-      span.setPosition(units.position_of_unit(static_cast<qsizetype>(begin)));
-      span.setPosition(units.position_of_unit(static_cast<qsizetype>(end)),
-                       QTextCursor::KeepAnchor);
-      marks.append({span, format});
-    };
-    const Span mark = *side.mark;
-    if (box == hex_.box && mark.end - mark.begin <= kMostSplitUnits) {
-      // Only the digits: the noise between them is no part of any byte.
-      const std::u16string digits = reader_of(box)(mark.begin, mark.end);
-      std::size_t run = 0;
-      for (std::size_t i = 0; i <= digits.size(); ++i) {
-        const bool digit = i < digits.size() && is_hex_digit(digits[i]);
-        if (digit) continue;
-        if (i > run) add(mark.begin + run, mark.begin + i);
-        run = i + 1;
-      }
-    } else {
-      add(mark.begin, mark.end);
-    }
-  }
+  // Between the selection's colour and the box's, so it reads as neither.
+  const QColor highlight = palette.color(QPalette::Highlight);
+  const QColor base = palette.color(QPalette::Base);
+  const QColor marked =
+      QColor::fromRgbF(0.35F * highlight.redF() + 0.65F * base.redF(),
+                       0.35F * highlight.greenF() + 0.65F * base.greenF(),
+                       0.35F * highlight.blueF() + 0.65F * base.blueF());
+  const UnitDocument units = box->units();
+  const auto position = [&units](std::size_t unit) {
+    return units.position_of_unit(static_cast<qsizetype>(unit));
+  };
+
   if (box == hex_.box) {
-    // What was ignored as not hex digits, in view.
-    if (linked && hex_was_read_) {
-      const UnitDocument units = box->units();
-      noise_.show(
-          box,
-          muted(palette.color(QPalette::Text), palette.color(QPalette::Base)),
-          units.position_of_unit(static_cast<qsizetype>(source_offset_)),
-          units.position_of_unit(
-              static_cast<qsizetype>(source_offset_ + link_->hex_units())));
-    } else {
-      noise_.clear();
+    // Only the digits are marked: the noise between them is no part of any
+    // byte. After reading the Hex box, what was ignored as not hex digits
+    // is muted.
+    HexRowFormats::Look look;
+    if (side.mark && linked) {
+      look.marked_from = position(side.mark->begin);
+      look.marked_to = position(side.mark->end);
+      look.marked = marked;
     }
+    if (linked && hex_was_read_) {
+      look.muted_from = position(source_offset_);
+      look.muted_to = position(source_offset_ + link_->hex_units());
+      look.muted = muted(palette.color(QPalette::Text), base);
+    }
+    if (look.marked_from == look.marked_to &&
+        look.muted_from == look.muted_to) {
+      hex_rows_.clear();
+    } else {
+      hex_rows_.show(box, look);
+    }
+    return;
+  }
+
+  QList<QTextEdit::ExtraSelection> marks;
+  if (side.mark && linked) {
+    QTextCharFormat format;
+    format.setBackground(marked);
+    QTextCursor span(box->document());
+    span.setPosition(position(side.mark->begin));
+    span.setPosition(position(side.mark->end), QTextCursor::KeepAnchor);
+    marks.append({span, format});
   }
   // Handing a box the same selections again costs it a repaint of each; a
   // move of the other box's caret changes nothing here.

@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-#include "app/muted_noise.h"
+#include "app/hex_row_formats.h"
 #include "codec/hex_codec.h"
 
 class QLabel;
@@ -30,8 +30,9 @@ class TextBox;
 // drawn muted. A line says what stands at the caret of the focused box.
 // After a selection was converted, the link covers that part of its box.
 //
-// The boxes' content never changes; the marks are extra selections, the
-// muted noise a format of the rows in view.
+// The boxes' content never changes. The Text box's mark is an extra
+// selection; the Hex box's marked digits and muted noise are formats of its
+// rows in view.
 class BoxLink final : public QObject {
   Q_OBJECT
 
@@ -55,7 +56,7 @@ class BoxLink final : public QObject {
   [[nodiscard]] QString caret_text() const;
 
  private:
-  // What a box was last handed to draw.
+  // What the Text box was last handed to draw.
   struct Painted {
     std::optional<DigitLink::Span> mark;
     bool linked = false;
@@ -107,8 +108,8 @@ class BoxLink final : public QObject {
   // Set while the link moves a box's caret itself, to scroll a mark into
   // view.
   bool scrolling_ = false;
-  // The Hex box's noise in view, muted.
-  MutedNoise noise_;
+  // The Hex box's marked digits and muted noise, in view.
+  HexRowFormats hex_rows_;
 };
 
 }  // namespace tavrolin

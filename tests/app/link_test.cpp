@@ -40,17 +40,27 @@ void select_units(TextBox* box, qsizetype begin, qsizetype end) {
   box->setTextCursor(cursor);
 }
 
-// The runs of `box` drawn in a colour of their own, row by row.
-QList<QString> muted_in(const TextBox* box) {
-  QList<QString> muted;
+// The runs of `box` its rows draw with `property` of their own (a colour,
+// a background), row by row.
+QList<QString> formatted_in(const TextBox* box,
+                            QTextFormat::Property property) {
+  QList<QString> runs;
   for (QTextBlock row = box->document()->firstBlock(); row.isValid();
        row = row.next()) {
     for (const auto& range : row.layout()->formats()) {
-      if (range.format.hasProperty(QTextFormat::ForegroundBrush))
-        muted << row.text().mid(range.start, range.length);
+      if (range.format.hasProperty(property))
+        runs << row.text().mid(range.start, range.length);
     }
   }
-  return muted;
+  return runs;
+}
+
+QList<QString> muted_in(const TextBox* box) {
+  return formatted_in(box, QTextFormat::ForegroundBrush);
+}
+
+QList<QString> marked_digits_in(const TextBox* box) {
+  return formatted_in(box, QTextFormat::BackgroundBrush);
 }
 
 // The link as a plain model sees it: the hex of a text as UTF-16BE, its
@@ -360,12 +370,13 @@ class LinkTest : public QObject {
     text->setFocus();
     select_units(text, 0, 1);
     QCOMPARE(marked_in(app_->hex_box), u"0048"_s);
+    QCOMPARE(marked_digits_in(app_->hex_box), QList<QString>{u"0048"_s});
 
     text->moveCursor(QTextCursor::End);
     QTest::keyClicks(text, u"!"_s);
     QVERIFY(!app_->link->holds());
     QCOMPARE(app_->link->marked(app_->hex_box), std::nullopt);
-    QVERIFY(app_->hex_box->extraSelections().isEmpty());
+    QCOMPARE(marked_digits_in(app_->hex_box), QList<QString>{});
 
     QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(text->content(), u"Hi"_s);
@@ -421,6 +432,25 @@ class LinkTest : public QObject {
     // Reading the Text box into the Hex box leaves nothing muted.
     QVERIFY(click(*app_, kConvertText));
     QCOMPARE(muted_in(app_->hex_box), QList<QString>{});
+  }
+
+  // However long the marked span, the noise between its digits stays
+  // unmarked, in every row in view.
+  void a_long_mark_marks_digits_only() {
+    app_->hex_box->set_content(u"0041, "_s.repeated(3000));
+    QVERIFY(click(*app_, kConvertHex));
+    app_->text_box->setFocus();
+    app_->text_box->selectAll();
+    const QList<QString> marked = marked_digits_in(app_->hex_box);
+    QCOMPARE_GT(marked.size(), 20);
+    QCOMPARE(marked.front(), u"0041"_s);
+    for (const QString& run : marked) {
+      QVERIFY2(
+          std::all_of(run.begin(), run.end(),
+                      [](QChar unit) { return is_hex_digit(unit.unicode()); }),
+          qPrintable(run));
+    }
+    QCOMPARE(muted_in(app_->hex_box).front(), u", "_s);
   }
 
   // Only the rows in view are muted: those that left it are drawn plain,
