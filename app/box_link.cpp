@@ -23,6 +23,11 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using Span = DigitLink::Span;
 
+// Up to this many units a mark in the Hex box is a few extra selections,
+// one a run of digits. A longer one would be hundreds, which the box walks
+// on every move of its caret; it is drawn as formats of the rows in view.
+constexpr std::size_t kMostSelectedUnits = 256;
+
 // Reads content units of `box`, as the link asks for them, counted from
 // its unit `offset`.
 DigitLink::Reader reader_of(const TextBox* box, std::size_t offset = 0) {
@@ -263,16 +268,37 @@ void BoxLink::paint(Side& side) {
     return units.position_of_unit(static_cast<qsizetype>(unit));
   };
 
-  if (box == hex_.box) {
-    // Only the digits are marked: the noise between them is no part of any
-    // byte. After reading the Hex box, what was ignored as not hex digits
-    // is muted.
-    HexRowFormats::Look look;
-    if (side.mark && linked) {
-      look.marked_from = position(side.mark->begin);
-      look.marked_to = position(side.mark->end);
+  QList<QTextEdit::ExtraSelection> marks;
+  const auto select = [&](std::size_t begin, std::size_t end) {
+    QTextCharFormat format;
+    format.setBackground(marked);
+    QTextCursor span(box->document());
+    span.setPosition(position(begin));
+    span.setPosition(position(end), QTextCursor::KeepAnchor);
+    marks.append({span, format});
+  };
+  HexRowFormats::Look look;
+  if (side.mark && linked) {
+    const Span mark = *side.mark;
+    if (box != hex_.box) {
+      select(mark.begin, mark.end);
+    } else if (mark.end - mark.begin <= kMostSelectedUnits) {
+      // Only the digits: the noise between them is no part of any byte.
+      const std::u16string digits = reader_of(box)(mark.begin, mark.end);
+      std::size_t run = 0;
+      for (std::size_t i = 0; i <= digits.size(); ++i) {
+        if (i < digits.size() && is_hex_digit(digits[i])) continue;
+        if (i > run) select(mark.begin + run, mark.begin + i);
+        run = i + 1;
+      }
+    } else {
+      look.marked_from = position(mark.begin);
+      look.marked_to = position(mark.end);
       look.marked = marked;
     }
+  }
+  if (box == hex_.box) {
+    // After reading the Hex box, what was ignored as not hex digits.
     if (linked && hex_was_read_) {
       look.muted_from = position(source_offset_);
       look.muted_to = position(source_offset_ + link_->hex_units());
@@ -284,18 +310,8 @@ void BoxLink::paint(Side& side) {
     } else {
       hex_rows_.show(box, look);
     }
-    return;
   }
 
-  QList<QTextEdit::ExtraSelection> marks;
-  if (side.mark && linked) {
-    QTextCharFormat format;
-    format.setBackground(marked);
-    QTextCursor span(box->document());
-    span.setPosition(position(side.mark->begin));
-    span.setPosition(position(side.mark->end), QTextCursor::KeepAnchor);
-    marks.append({span, format});
-  }
   // Handing a box the same selections again costs it a repaint of each; a
   // move of the other box's caret changes nothing here.
   const Painted painted{side.mark, linked, box->document(),

@@ -30,9 +30,8 @@ class TextBox;
 // drawn muted. A line says what stands at the caret of the focused box.
 // After a selection was converted, the link covers that part of its box.
 //
-// The boxes' content never changes. The Text box's mark is an extra
-// selection; the Hex box's marked digits and muted noise are formats of its
-// rows in view.
+// The boxes' content never changes. A mark is extra selections; a long one
+// in the Hex box, and the muted noise, are formats of its rows in view.
 class BoxLink final : public QObject {
   Q_OBJECT
 
@@ -56,7 +55,7 @@ class BoxLink final : public QObject {
   [[nodiscard]] QString caret_text() const;
 
  private:
-  // What the Text box was last handed to draw.
+  // What a box was last handed as extra selections.
   struct Painted {
     std::optional<DigitLink::Span> mark;
     bool linked = false;

@@ -38,6 +38,11 @@ QList<QTextLayout::FormatRange> formats_of(const QTextBlock& row,
   // 0: as it is, 1: marked, 2: muted.
   int run_look = 0;
   qsizetype run = 0;
+  // Whether the muted run has ink: blanks look the same muted or not, and
+  // marks are drawn muted anyway, so a run of them is left as it is. Every
+  // format costs the row a draw of its own, and grouped hex is mostly
+  // digits and blanks.
+  bool inked = false;
   for (qsizetype at = 0; at <= units.size(); ++at) {
     int now = 0;
     if (at < units.size()) {
@@ -50,13 +55,19 @@ QList<QTextLayout::FormatRange> formats_of(const QTextBlock& row,
         now = 2;
       }
     }
-    if (now == run_look) continue;
-    if (run_look != 0) {
-      ranges.append({static_cast<int>(run), static_cast<int>(at - run),
-                     run_look == 1 ? marked : muted});
+    if (now != run_look) {
+      if (run_look == 1 || (run_look == 2 && inked)) {
+        ranges.append({static_cast<int>(run), static_cast<int>(at - run),
+                       run_look == 1 ? marked : muted});
+      }
+      run_look = now;
+      run = at;
+      inked = false;
     }
-    run_look = now;
-    run = at;
+    if (now == 2 && units[at] != u' ' &&
+        units[at] != QChar::ObjectReplacementCharacter) {
+      inked = true;
+    }
   }
   return ranges;
 }

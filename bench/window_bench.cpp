@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QString>
 #include <QTest>
 #include <QTextCursor>
@@ -475,7 +476,7 @@ int run_screen_reader() {
 // moving the caret or a selection's end by one character costs in either
 // box, linked (the mark, the scroll and the caret line included) and not,
 // each the most of 5 moves, in UI-thread seconds: the move itself, then the
-// move and the painting it left.
+// move and the painting it left; and a scroll of each box by one row.
 int run_link() {
   tavrolin::App app;
   app.show();
@@ -538,6 +539,18 @@ int run_link() {
                       most_painted);
         }
       }
+      // A scroll by one row, drawn: what the marks and the muted noise in
+      // view cost the box beyond its own painting.
+      QScrollBar* bar = box->verticalScrollBar();
+      double most = 0;
+      for (int round = 0; round < 5; ++round) {
+        const double scrolled = thread_seconds();
+        bar->setValue(bar->value() + 1);
+        QCoreApplication::processEvents();
+        most = std::max(most, thread_seconds() - scrolled);
+      }
+      std::printf("%s_%s_scroll %.6f\n", linked ? "linked" : "unlinked", name,
+                  most);
     }
   }
   return 0;

@@ -59,8 +59,13 @@ QList<QString> muted_in(const TextBox* box) {
   return formatted_in(box, QTextFormat::ForegroundBrush);
 }
 
+// What `box` draws on the mark's background: its extra selections, or the
+// runs its rows format so.
 QList<QString> marked_digits_in(const TextBox* box) {
-  return formatted_in(box, QTextFormat::BackgroundBrush);
+  QList<QString> runs;
+  for (const auto& selection : box->extraSelections())
+    runs << selection.cursor.selectedText();
+  return runs + formatted_in(box, QTextFormat::BackgroundBrush);
 }
 
 // The link as a plain model sees it: the hex of a text as UTF-16BE, its
@@ -347,13 +352,13 @@ class LinkTest : public QObject {
   // Only the noise of the part a selection conversion read is muted; the
   // caret line counts bytes in that part and digits in the Hex box.
   void a_converted_selection_mutes_and_counts_its_part() {
-    app_->hex_box->set_content(u"AT+CMGS=5 0048 0069 OK"_s);
+    app_->hex_box->set_content(u"AT+CMGS=5 0048,0069 OK"_s);
     app_->hex_box->setFocus();
     select_units(app_->hex_box, 10, 19);
     QTest::keyClick(app_->hex_box, Qt::Key_Return,
                     Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(app_->text_box->content(), u"Hi"_s);
-    QCOMPARE(muted_in(app_->hex_box), QList<QString>{u" "_s});
+    QCOMPARE(muted_in(app_->hex_box), QList<QString>{u","_s});
     app_->text_box->setFocus();
     select_units(app_->text_box, 1, 1);
     QCOMPARE(app_->caret_line->text(),
@@ -421,17 +426,27 @@ class LinkTest : public QObject {
   void noise_is_muted_while_linked() {
     app_->hex_box->set_content(u"ok: 00 48, 00 69"_s);
     QVERIFY(click(*app_, kConvertHex));
-    QCOMPARE(muted_in(app_->hex_box),
-             (QList<QString>{u"ok: "_s, u" "_s, u", "_s, u" "_s}));
+    // Blanks look the same either way and are left as they are.
+    QCOMPARE(muted_in(app_->hex_box), (QList<QString>{u"ok: "_s, u", "_s}));
     QCOMPARE(app_->hex_box->content(), u"ok: 00 48, 00 69"_s);
     app_->hex_box->setFocus();
     QTest::keyClicks(app_->hex_box, u"x"_s);
     QCOMPARE(muted_in(app_->hex_box), QList<QString>{});
     QTest::keyClick(app_->hex_box, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(muted_in(app_->hex_box).size(), 4);
+    QCOMPARE(muted_in(app_->hex_box).size(), 2);
     // Reading the Text box into the Hex box leaves nothing muted.
     QVERIFY(click(*app_, kConvertText));
     QCOMPARE(muted_in(app_->hex_box), QList<QString>{});
+  }
+
+  // The noise between the digits of a mark stays unmarked.
+  void a_short_mark_marks_digits_only() {
+    app_->hex_box->set_content(u"00 48, 00 69"_s);
+    QVERIFY(click(*app_, kConvertHex));
+    app_->text_box->setFocus();
+    select_units(app_->text_box, 0, 2);
+    QCOMPARE(marked_digits_in(app_->hex_box),
+             (QList<QString>{u"00"_s, u"48"_s, u"00"_s, u"69"_s}));
   }
 
   // However long the marked span, the noise between its digits stays
