@@ -26,7 +26,7 @@ using Span = DigitLink::Span;
 // Up to this many units a mark in the Hex box is a few extra selections,
 // one a run of digits. A longer one would be hundreds, which the box walks
 // on every move of its caret; it is drawn as formats of the rows in view.
-constexpr std::size_t kMostSelectedUnits = 256;
+constexpr std::size_t kMostSelectedUnits = 64;
 
 // Reads content units of `box`, as the link asks for them, counted from
 // its unit `offset`.
