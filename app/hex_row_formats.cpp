@@ -20,6 +20,9 @@ constexpr int kMostRows = 1024;
 void set_formats(QTextDocument* document, const QTextBlock& row,
                  const QList<QTextLayout::FormatRange>& ranges) {
   QTextLayout* layout = row.layout();
+  // An input method's text being composed in the row has formats of its
+  // own there.
+  if (!layout->preeditAreaText().isEmpty()) return;
   if (layout->formats() == ranges) return;
   layout->setFormats(ranges);
   document->markContentsDirty(row.position(), row.length());

@@ -468,6 +468,34 @@ class LinkTest : public QObject {
     QCOMPARE(muted_in(app_->hex_box).front(), u", "_s);
   }
 
+  // Text an input method is composing in a row keeps its own look there,
+  // whatever the link draws in the other rows.
+  void composing_keeps_its_look() {
+    app_->hex_box->set_content(u"ok: 00 48\n"_s.repeated(60));
+    QVERIFY(click(*app_, kConvertHex));
+    TextBox* hex = app_->hex_box;
+    hex->setFocus();
+    select_units(hex, 30, 30);  // the start of the fourth row
+    hex->verticalScrollBar()->setValue(0);
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    QInputMethodEvent composing(
+        u"ab"_s, {{QInputMethodEvent::TextFormat, 0, 2,
+                   QVariant::fromValue(QTextFormat(underlined))}});
+    QApplication::sendEvent(hex, &composing);
+    QVERIFY(app_->link->holds());
+    // A scroll formats the rows in view again.
+    hex->verticalScrollBar()->setValue(1);
+    const QList<QTextLayout::FormatRange> composed =
+        hex->document()->findBlockByNumber(3).layout()->formats();
+    QVERIFY(std::any_of(composed.begin(), composed.end(),
+                        [](const QTextLayout::FormatRange& range) {
+                          return range.format.fontUnderline();
+                        }));
+    QCOMPARE(hex->document()->findBlockByNumber(4).layout()->formats().size(),
+             1);
+  }
+
   // Only the rows in view are muted: those that left it are drawn plain,
   // so a long paste carries formats on a screenful of rows at most.
   void noise_is_muted_in_view_only() {
