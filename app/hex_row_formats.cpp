@@ -31,15 +31,15 @@ void set_formats(QTextDocument* document, const QTextBlock& row,
 // The formats `look` gives `row`: runs of units that look the same.
 QList<QTextLayout::FormatRange> formats_of(const QTextBlock& row,
                                            const HexRowFormats::Look& look) {
-  QTextCharFormat marked;
-  marked.setBackground(look.marked);
-  QTextCharFormat muted;
-  muted.setForeground(look.muted);
+  QTextCharFormat on_mark;
+  on_mark.setBackground(look.marked);
+  QTextCharFormat quiet;
+  quiet.setForeground(look.muted);
   QList<QTextLayout::FormatRange> ranges;
   const QString units = row.text();
   const int start = row.position();
-  // 0: as it is, 1: marked, 2: muted.
-  int run_look = 0;
+  enum class Unit { plain, marked, muted };
+  Unit run_look = Unit::plain;
   qsizetype run = 0;
   // Whether the muted run has ink: blanks look the same muted or not, and
   // marks are drawn muted anyway, so a run of them is left as it is. Every
@@ -47,27 +47,27 @@ QList<QTextLayout::FormatRange> formats_of(const QTextBlock& row,
   // digits and blanks.
   bool inked = false;
   for (qsizetype at = 0; at <= units.size(); ++at) {
-    int now = 0;
+    Unit now = Unit::plain;
     if (at < units.size()) {
       const auto position = static_cast<int>(start + at);
       const bool digit = is_hex_digit(units[at].unicode());
       if (digit && position >= look.marked_from && position < look.marked_to) {
-        now = 1;
+        now = Unit::marked;
       } else if (!digit && position >= look.muted_from &&
                  position < look.muted_to) {
-        now = 2;
+        now = Unit::muted;
       }
     }
     if (now != run_look) {
-      if (run_look == 1 || (run_look == 2 && inked)) {
+      if (run_look == Unit::marked || (run_look == Unit::muted && inked)) {
         ranges.append({static_cast<int>(run), static_cast<int>(at - run),
-                       run_look == 1 ? marked : muted});
+                       run_look == Unit::marked ? on_mark : quiet});
       }
       run_look = now;
       run = at;
       inked = false;
     }
-    if (now == 2 && units[at] != u' ' &&
+    if (now == Unit::muted && units[at] != u' ' &&
         units[at] != QChar::ObjectReplacementCharacter) {
       inked = true;
     }
