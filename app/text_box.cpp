@@ -24,8 +24,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
-#include <cmath>
 
+#include "app/box_frame.h"
 #include "app/mark_painter.h"
 #include "app/marks.h"
 #include "app/text_box_accessible.h"
@@ -68,47 +68,6 @@ QString text_of(const QMimeData* mime) {
 
 }  // namespace
 
-// Draws its box's frame over the box's children. At a fractional scale a
-// child whose edge falls inside a device pixel covers that whole pixel, and
-// the style may have drawn the frame's edge there (at 150 % the Hex box lost
-// its bottom edge so); drawn last, the frame is whole at every scale. The
-// mouse, drops and screen readers pass through it to the box.
-class TextBox::FrameOverlay final : public QWidget {
- public:
-  explicit FrameOverlay(TextBox* box) : QWidget(box), box_(box) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent* /*event*/) override {
-    QPainter painter(this);
-    // Where the box starts inside a device pixel, that pixel belongs to
-    // the window behind, and a top or left edge the style draws there is
-    // lost: those edges are drawn from the first whole pixel instead.
-    const qreal scale = devicePixelRatioF();
-    const QPointF start = QPointF(mapTo(window(), QPoint(0, 0))) * scale;
-    const QPointF shift((std::ceil(start.x()) - start.x()) / scale,
-                        (std::ceil(start.y()) - start.y()) / scale);
-    const qreal band = std::max(1, box_->frameWidth());
-    const QRectF whole(rect());
-    const auto draw = [&](const QRectF& clip, QPointF offset) {
-      painter.save();
-      painter.setClipRect(clip);
-      painter.translate(offset);
-      box_->drawFrame(&painter);
-      painter.restore();
-    };
-    draw(whole.adjusted(band, band, 0, 0), {});
-    draw(QRectF(0, 0, whole.width(), band + 1), {0, shift.y()});
-    draw(QRectF(0, 0, band + 1, whole.height()), {shift.x(), 0});
-  }
-
- private:
-  TextBox* box_;
-};
-
 TextBox::TextBox(QWidget* parent)
     : QPlainTextEdit(parent),
       marks_(std::make_unique<MarkPainter>(this)),
@@ -124,7 +83,8 @@ TextBox::TextBox(QWidget* parent)
   // The scroll bars are raised whenever they are laid out; the frame goes
   // back on top of them.
   horizontalScrollBar()->parentWidget()->installEventFilter(this);
-  frame_overlay_ = new FrameOverlay(this);
+  frame_ =
+      new BoxFrame(this, [this](QPainter* painter) { drawFrame(painter); });
   TextBoxAccessible::attach(this);
 }
 
@@ -294,7 +254,7 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
     fit_text_width();
   }
   if (event->type() == QEvent::ZOrderChange || event->type() == QEvent::Show) {
-    frame_overlay_->raise();
+    frame_->raise();
   }
   return QPlainTextEdit::eventFilter(watched, event);
 }
@@ -696,8 +656,7 @@ bool TextBox::event(QEvent* event) {
 
 void TextBox::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
-  frame_overlay_->setGeometry(rect());
-  frame_overlay_->raise();
+  frame_->cover();
   fit_text_width();
   recut_chunks();
 }

@@ -23,6 +23,7 @@ class QTextDocument;
 
 namespace tavrolin {
 
+class BoxFrame;
 class MarkPainter;
 
 // A QPlainTextEdit whose content reads back unit for unit what was put in,
@@ -191,8 +192,7 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   // appears. Returns whether the policy was changed.
   bool reserve_scroll_bar(qsizetype units);
 
-  class FrameOverlay;
-  FrameOverlay* frame_overlay_ = nullptr;
+  BoxFrame* frame_ = nullptr;
   std::unique_ptr<MarkPainter> marks_;
   ShapedRows shaped_rows_;
   // Documents this box made; the widget never deletes them itself.
