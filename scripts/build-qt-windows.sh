@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds Qt's base module (Core, Gui, Widgets, Test, the Windows platform
-# plugin and the windowsvista style) for 64-bit Windows with MinGW-w64, from
-# Debian's own source of the host Qt, whose moc, rcc and uic serve as the host
-# tools. Debian ships no Qt for MinGW, hence this.
+# Builds what the program ships and tests of Qt's base module for 64-bit
+# Windows with MinGW-w64: the Core, Gui, Widgets and Test libraries, the
+# Windows platform plugin and the windowsvista style, by target, from Debian's
+# own source of the host Qt, whose moc, rcc and uic serve as the host tools.
+# Debian ships no Qt for MinGW, hence this.
 #
 # The result goes into a cache folder outside the checkout, named by the Qt
-# version and a hash of everything below that shapes it, and is reused when
-# present:
+# version and a hash of this script's commands and the toolchain's settings
+# (so a change of what is built is a new folder), and is reused when present:
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/tavrolin/qt-<version>-mingw-<hash>
-# The last line printed is that folder. About 40 minutes on two cores the first
-# time; TAVROLIN_QT_JOBS sets the number of compile jobs (default: nproc).
+# The last line printed is that folder. About half an hour on two cores the
+# first time; TAVROLIN_QT_JOBS sets the number of compile jobs (default: nproc).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 bash "$here/setup.sh" build windows >&2
@@ -20,8 +21,8 @@ debian_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 qt_version=${debian_version%%+*}
 qt_version=${qt_version%%-*}
 
-# Only what the program and its tests use; everything else is switched off to
-# keep the build near half an hour on two cores.
+# Only what the program and its tests use; everything else is switched off,
+# as every file left out is one fewer of some 800 to compile on two cores.
 options=(
   -DCMAKE_BUILD_TYPE=Release
   -DBUILD_SHARED_LIBS=ON
@@ -56,16 +57,36 @@ options=(
   -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_png=OFF
   -DFEATURE_system_doubleconversion=OFF
+  # The .ico reader: the window's icon comes from PNG resources.
+  -DFEATURE_ico=OFF
 )
+# Widgets, dialogs and document formats the window never shows or writes. The
+# message box, menus, combo box, plain text edit, labels and buttons stay.
+unused_features=(
+  graphicsview calendarwidget datetimeedit mdiarea dockwidget toolbox
+  lcdnumber dial fontcombobox columnview undoview wizard colordialog fontdialog
+  inputdialog progressdialog errormessage keysequenceedit splashscreen
+  tablewidget treewidget datawidgetmapper commandlinkbutton filedialog
+  fscompleter systemtrayicon style_fusion textodfwriter textmarkdownreader
+  textmarkdownwriter pdf movie mimetype_database islamiccivilcalendar
+  jalalicalendar hijricalendar sharedmemory systemsemaphore
+)
+for feature in "${unused_features[@]}"; do
+  options+=("-DFEATURE_$feature=OFF")
+done
+# What is built, by target: nothing in Qt's "all" beyond these is needed.
+targets=(Core Gui Widgets Test EntryPointImplementation
+  QWindowsIntegrationPlugin QWindowsVistaStylePlugin)
 
 # The project's own cross toolchain, with the MinGW runtime as DLLs.
 toolchain=$(cd "$here/../cmake" && pwd)/mingw-w64-x86_64.cmake
 toolchain_options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain"
   -DTAVROLIN_MINGW_SHARED_RUNTIME=ON)
 
-# The toolchain's settings, not its comments, shape the build.
-hash=$( (printf '%s\n' "$debian_version" "${options[@]}" \
-  "${toolchain_options[@]:1}"; grep -vE '^[[:space:]]*(#|$)' "$toolchain") \
+# The commands of this script and the toolchain's settings, not their
+# comments, shape the build.
+hash=$( (printf '%s\n' "$debian_version"
+  grep -vE '^[[:space:]]*(#|$)' "${BASH_SOURCE[0]}" "$toolchain") \
   | sha256sum | cut -c1-12)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/tavrolin
 prefix=$cache/qt-$qt_version-mingw-$hash
@@ -134,22 +155,43 @@ sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONF
 [ "$(grep -c 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$plugin_source")" -eq 2 ] \
   || { echo "the DirectWrite guard in $plugin_source has changed" >&2; exit 1; }
 
+# The minimal platform plugin and the framebuffer helpers it needs are never
+# loaded on Windows; left out of the build so that an install of what was
+# built is complete.
+patch_out() {
+  local file=$src/$1 line=$2
+  grep -qxF "$line" "$file" || { echo "$file has no line: $line" >&2; exit 1; }
+  sed -i "\\|^$line\$|d" "$file"
+}
+patch_out src/plugins/platforms/CMakeLists.txt '    add_subdirectory(minimal)'
+patch_out src/platformsupport/CMakeLists.txt 'add_subdirectory(devicediscovery)'
+patch_out src/platformsupport/CMakeLists.txt 'add_subdirectory(fbconvenience)'
+
 echo "Configuring Qt $qt_version for $triple" >&2
 cmake -G Ninja -S "$src" -B "$work/build" \
   "${toolchain_options[@]}" \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
   "${options[@]}" >"$work/configure.log" 2>&1 \
   || { tail -n 60 "$work/configure.log" >&2; exit 1; }
-echo "Building Qt (log: $work/build.log)" >&2
+# The install takes whatever "all" holds, so "all" must hold nothing that the
+# targets do not build: a Qt whose build grew a part fails here, not at install.
+compiles() { ninja -C "$work/build" -t commands "$@" | grep -cE ' -c '; }
+all_count=$(compiles all)
+target_count=$(compiles "${targets[@]}")
+if [ "$all_count" -ne "$target_count" ]; then
+  echo "Qt's all compiles $all_count files, the targets $target_count" >&2
+  exit 1
+fi
+echo "Building Qt: $target_count files (log: $work/build.log)" >&2
 nice -n 10 cmake --build "$work/build" -j "${TAVROLIN_QT_JOBS:-$(nproc)}" \
-  >"$work/build.log" 2>&1 \
+  --target "${targets[@]}" >"$work/build.log" 2>&1 \
   || { tail -n 60 "$work/build.log" >&2; exit 1; }
 cmake --install "$work/build" >"$work/install.log" 2>&1 \
   || { tail -n 60 "$work/install.log" >&2; exit 1; }
 
 add_runtime_dlls
 # Written last: its presence means the folder is complete.
-printf '%s\n' "qt6-base $debian_version" "${options[@]}" >"$stamp"
+printf '%s\n' "qt6-base $debian_version" "${options[@]}" "${targets[@]}" >"$stamp"
 rm -rf "$work"
-echo "Qt $qt_version for MinGW built in $(( (SECONDS - start) / 60 )) min" >&2
+echo "Qt $qt_version for MinGW built in $((SECONDS - start)) s" >&2
 echo "$prefix"

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # The fuzz stage: builds the libFuzzer targets with clang under ASan and
-# UBSan, replays their corpus, then fuzzes each target for a bounded time.
-#   TAVROLIN_FUZZ_SECONDS   time per target (default 60)
+# UBSan, replays their corpus, then fuzzes the targets for a bounded time.
+#   TAVROLIN_FUZZ_SECONDS   the stage's fuzzing time, shared evenly among the
+#                           targets (default 150), so a new target costs no
+#                           more time, only a share of it
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # shellcheck source=lib.sh
 source scripts/lib.sh
 bash scripts/setup.sh build fuzz
 
-seconds=${TAVROLIN_FUZZ_SECONDS:-60}
+# One target for each corpus folder, as fuzz/CMakeLists.txt builds them.
+targets=()
+for corpus in fuzz/corpus/*/; do
+  targets+=("$(basename "$corpus")")
+done
+budget=${TAVROLIN_FUZZ_SECONDS:-150}
+seconds=$((budget / ${#targets[@]}))
+[ "$seconds" -ge 1 ] || seconds=1
 jobs=$(nproc)
 status=0
 
@@ -42,7 +51,7 @@ fuzz_target() {
   return "$rc"
 }
 
-for name in decode decode_as roundtrip; do
+for name in "${targets[@]}"; do
   record_check "fuzz $name for ${seconds} s" fuzz_target "$name" || status=1
 done
 exit "$status"

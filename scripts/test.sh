@@ -18,8 +18,11 @@ source scripts/lib.sh
 
 jobs=$(nproc)
 status=0
+timings=()
+total_start=$SECONDS
 for stage in "${stages[@]}"; do
   echo "=== stage: $stage"
+  stage_start=$SECONDS
   case "$stage" in
     native | asan)
       bash scripts/setup.sh build test
@@ -41,7 +44,12 @@ for stage in "${stages[@]}"; do
       fi
       ;;
   esac
+  timings+=("$(printf '%-8s %5d s' "$stage" $((SECONDS - stage_start)))")
 done
+
+echo "=== time per stage"
+printf '%s\n' "${timings[@]}"
+printf '%-8s %5d s\n' total $((SECONDS - total_start))
 
 read -r passed failed < <(awk '{p += $1; f += $2} END {print p + 0, f + 0}' "$TAVROLIN_TALLY")
 echo "tavrolin: $passed passed, $failed failed"
