@@ -39,10 +39,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
-#include "app/row_policy.h"
-#include "app/text_box.h"
-#include "app/utf16_bridge.h"
+#include "app/window/app.h"
+#include "app/box/row_policy.h"
+#include "app/box/text_box.h"
+#include "app/box/utf16_bridge.h"
 #include "codec/hex_codec.h"
 
 namespace {

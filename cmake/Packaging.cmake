@@ -68,12 +68,12 @@ if(WIN32)
   include(InstallRequiredSystemLibraries)
 elseif(UNIX AND NOT APPLE)
   # The freedesktop places, so desktop menus list the program with its icon.
-  install(FILES app/linux/tavrolin.desktop
+  install(FILES app/window/linux/tavrolin.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES app/icons/tavrolin.svg
+  install(FILES app/window/icons/tavrolin.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   foreach(size IN ITEMS 16 24 32 48 64 128 256)
-    install(FILES app/icons/tavrolin-${size}.png
+    install(FILES app/window/icons/tavrolin-${size}.png
       DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
       RENAME tavrolin.png)
   endforeach()
@@ -108,8 +108,8 @@ if(WIN32)
   if(TAVROLIN_MAKENSIS)
     list(APPEND CPACK_GENERATOR NSIS)
   endif()
-  set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/app/icons/tavrolin.ico")
-  set(CPACK_NSIS_MUI_UNIICON "${PROJECT_SOURCE_DIR}/app/icons/tavrolin.ico")
+  set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/app/window/icons/tavrolin.ico")
+  set(CPACK_NSIS_MUI_UNIICON "${PROJECT_SOURCE_DIR}/app/window/icons/tavrolin.ico")
   set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\tavrolin.exe")
   set(CPACK_NSIS_DISPLAY_NAME Tavrolin)
   set(CPACK_NSIS_PACKAGE_NAME Tavrolin)

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Renders app/icons/tavrolin.svg into the committed PNGs and the Windows .ico.
+# Renders app/window/icons/tavrolin.svg into the committed PNGs and the Windows .ico.
 # Run after changing the SVG; the build itself never needs these tools.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh icons
 
-icons=app/icons
+icons=app/window/icons
 sizes=(16 24 32 48 64 128 256)
 pngs=()
 for size in "${sizes[@]}"; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cuts the symbols the boxes show for invisible characters out of Debian's
-# Noto fonts into app/fonts/TavrolinSymbols.ttf, with the font licence next to
+# Noto fonts into app/box/fonts/TavrolinSymbols.ttf, with the font licence next to
 # it. Run after changing the set below; the build itself never needs these
 # tools. Stock desktops have no font with the Control Pictures block, so the
 # program carries these few glyphs itself.
@@ -9,7 +9,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh fonts
 
 noto=/usr/share/fonts/truetype/noto
-out=app/fonts
+out=app/box/fonts
 
 # Noto Sans Symbols 2 holds the Control Pictures and the boxes and circles;
 # Noto Sans holds the punctuation and U+FFFD, which Symbols 2 lacks.

@@ -8,4 +8,4 @@ bash scripts/setup.sh build
 cmake --preset release -B build/run \
   -DTAVROLIN_BUILD_TESTS=OFF -DTAVROLIN_BUILD_BENCH=OFF >/dev/null
 cmake --build build/run --target tavrolin
-exec build/run/app/tavrolin "$@"
+exec build/run/app/window/tavrolin "$@"

@@ -1,6 +1,6 @@
 // The start-up DPI step: the real call where Windows offers it, a silent skip
 // where the library or the function is missing, nothing at all elsewhere.
-#include "app/dpi_awareness.h"
+#include "app/window/dpi_awareness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,341 @@
+#include "app/box/box_input.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "app/box/marks.h"
+
+namespace tavrolin {
+namespace {
+
+// A rule handles the key (true) or passes it on (false), having perhaps
+// moved the caret for the rules after it.
+using KeyRule = bool (*)(KeyHost& box, QKeyEvent* event);
+
+// Tab is text in a box; Ctrl+Tab and Ctrl+Shift+Tab take the focus on.
+bool focus_keys(KeyHost& box, QKeyEvent* event) {
+  const std::optional<bool> back = focus_step_back(event);
+  if (back) box.move_focus(*back);
+  return back.has_value();
+}
+
+// Undo and redo step over replacements of the content too.
+bool history_keys(KeyHost& box, QKeyEvent* event) {
+  if (event->matches(QKeySequence::Undo)) {
+    box.undo_step();
+    return true;
+  }
+  if (event->matches(QKeySequence::Redo) ||
+      event->keyCombination() ==
+          QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+      event->keyCombination() ==
+          QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
+    box.redo_step();
+    return true;
+  }
+  return false;
+}
+
+// The widget would make a block copying the formats around the caret, and
+// Shift+Enter a U+2028; either way the user means a line break.
+bool line_break(KeyHost& box, QKeyEvent* event) {
+  if (box.read_only() ||
+      !(event->matches(QKeySequence::InsertParagraphSeparator) ||
+        event->matches(QKeySequence::InsertLineSeparator))) {
+    return false;
+  }
+  box.insert_text(u"\n");
+  return true;
+}
+
+// Whether the widget takes the text `event` carries as typed text.
+bool typed_text(const QKeyEvent* event) {
+  const QString text = event->text();
+  if (text.isEmpty()) return false;
+  const QChar first = text.front();
+  if (first.category() == QChar::Other_Format) return true;
+  const auto modifiers = event->modifiers();
+  if (modifiers == Qt::ControlModifier ||
+      modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
+    return false;
+  }
+  return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+         (first.isHighSurrogate() && text.size() > 1 &&
+          text[1].isLowSurrogate()) ||
+         first == u'\t';
+}
+
+// The widget puts typed text in as it is, where U+2029 and U+2028 become
+// line breaks and format characters and odd spaces go in unmarked; typed
+// text that holds a unit the box marks goes in the way a fill does.
+bool typed_marks(KeyHost& box, QKeyEvent* event) {
+  if (box.read_only() || !typed_text(event)) return false;
+  const QString text = event->text();
+  if (std::none_of(text.cbegin(), text.cend(), [](QChar unit) {
+        return mark_for(unit.unicode()) != nullptr;
+      })) {
+    return false;
+  }
+  box.insert_text(text);
+  return true;
+}
+
+// A selection of chunk breaks alone (around a chunk a deletion emptied)
+// holds no content: copying or cutting it leaves the clipboard as it was,
+// as with no selection.
+bool copy_nothing(KeyHost& box, QKeyEvent* event) {
+  if (!event->matches(QKeySequence::Copy) &&
+      !event->matches(QKeySequence::Cut)) {
+    return false;
+  }
+  const QTextCursor selection = box.caret();
+  if (!selection.hasSelection()) return false;
+  // Each chunk break is a position between two blocks: a selection with
+  // more positions than block boundaries holds content, and only a short
+  // one is read to tell.
+  const int start = selection.selectionStart();
+  const int end = selection.selectionEnd();
+  const QTextDocument* doc = selection.document();
+  const int boundaries =
+      doc->findBlock(end).blockNumber() - doc->findBlock(start).blockNumber();
+  return end - start <= boundaries &&
+         box.units().read(start, end, UnitDocument::Reading::content).isEmpty();
+}
+
+// The widget deletes to the end of the block; the user means the line,
+// whatever chunks it is held in.
+bool delete_to_line_end(KeyHost& box, QKeyEvent* event) {
+  if (box.read_only() || !event->matches(QKeySequence::DeleteEndOfLine)) {
+    return false;
+  }
+  QTextCursor line_end = box.caret();
+  line_end.setPosition(box.units().line_of(line_end.block()).stop(),
+                       QTextCursor::KeepAnchor);
+  line_end.removeSelectedText();
+  box.set_caret(line_end, true);
+  return true;
+}
+
+// A chunk break is not content: a deletion that would only delete it acts
+// beyond it instead. Moves `cursor` over such a break; returns whether it
+// did.
+bool step_over_chunk_break(QTextCursor& cursor, bool back) {
+  const QTextBlock block = cursor.block();
+  if (back && cursor.atBlockStart() &&
+      UnitDocument::follows_chunk_break(block)) {
+    return cursor.movePosition(QTextCursor::PreviousCharacter);
+  }
+  if (!back && cursor.atBlockEnd() &&
+      UnitDocument::follows_chunk_break(block.next())) {
+    return cursor.movePosition(QTextCursor::NextCharacter);
+  }
+  return false;
+}
+
+// Delete and Backspace without a selection, as the widget does them, but
+// a run of presses is one undo step also where it crosses a chunk break:
+// Qt joins two deletions into one step only where they touch, and the
+// break lies between them.
+bool delete_character(KeyHost& box, QKeyEvent* event) {
+  QTextCursor cursor = box.caret();
+  if (box.read_only() || cursor.hasSelection()) return false;
+  const bool back = event->key() == Qt::Key_Backspace &&
+                    !(event->modifiers() & ~Qt::ShiftModifier);
+  if (!back && !event->matches(QKeySequence::Delete)) return false;
+  const QTextDocument* document = cursor.document();
+  DeletionRun& run = box.deletion_run();
+  const bool goes_on = run.document == document && run.back == back &&
+                       run.caret == cursor.position() &&
+                       run.commands == document->availableUndoSteps() &&
+                       !document->isRedoAvailable();
+  step_over_chunk_break(cursor, back);
+  if (back ? cursor.position() == 0 : cursor.position() == box.units().end()) {
+    return true;
+  }
+  if (goes_on) {
+    cursor.joinPreviousEditBlock();
+  } else {
+    cursor.beginEditBlock();
+  }
+  if (back) {
+    cursor.deletePreviousChar();
+  } else {
+    cursor.deleteChar();
+  }
+  cursor.endEditBlock();
+  box.set_caret(cursor, true);
+  run = {document, back, cursor.position(), document->availableUndoSteps()};
+  return true;
+}
+
+// A word deletion next to a chunk break acts beyond it.
+bool delete_word_beyond_chunk_break(KeyHost& box, QKeyEvent* event) {
+  QTextCursor cursor = box.caret();
+  if (box.read_only() || cursor.hasSelection()) return false;
+  const bool back = event->matches(QKeySequence::DeleteStartOfWord);
+  if (!back && !event->matches(QKeySequence::DeleteEndOfWord)) return false;
+  if (step_over_chunk_break(cursor, back)) box.set_caret(cursor, false);
+  return false;
+}
+
+// The widget deletes to Qt's word stop, which a mark is not.
+bool delete_word(KeyHost& box, QKeyEvent* event) {
+  const bool on = event->matches(QKeySequence::DeleteEndOfWord);
+  if (box.read_only() || box.caret().hasSelection() ||
+      !(on || event->matches(QKeySequence::DeleteStartOfWord))) {
+    return false;
+  }
+  QTextCursor word = box.caret();
+  QTextCursor probe = word;
+  probe.movePosition(on ? QTextCursor::NextWord : QTextCursor::PreviousWord);
+  const UnitDocument units = box.units();
+  const int stop = units.word_stop_across_chunks(probe.position(), on);
+  word.setPosition(units.word_stop(word.position(), stop),
+                   QTextCursor::KeepAnchor);
+  word.removeSelectedText();
+  box.set_caret(word, true);
+  return true;
+}
+
+// The widget's own handling, then a step that only crossed a chunk break
+// goes on beyond it, and a word step stops at marks.
+bool widget_with_chunk_stops(KeyHost& box, QKeyEvent* event) {
+  const int before = box.caret().position();
+  box.widget_key(event);
+  const bool selects = event->matches(QKeySequence::SelectNextChar) ||
+                       event->matches(QKeySequence::SelectPreviousChar) ||
+                       event->matches(QKeySequence::SelectNextWord) ||
+                       event->matches(QKeySequence::SelectPreviousWord);
+  const bool char_step = event->matches(QKeySequence::MoveToNextChar) ||
+                         event->matches(QKeySequence::MoveToPreviousChar) ||
+                         event->matches(QKeySequence::SelectNextChar) ||
+                         event->matches(QKeySequence::SelectPreviousChar);
+  const bool word_step = event->matches(QKeySequence::MoveToNextWord) ||
+                         event->matches(QKeySequence::MoveToPreviousWord) ||
+                         event->matches(QKeySequence::SelectNextWord) ||
+                         event->matches(QKeySequence::SelectPreviousWord);
+  const auto anchor =
+      selects ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+  QTextCursor cursor = box.caret();
+  const int after = cursor.position();
+  if ((char_step || word_step) && std::abs(after - before) == 1) {
+    const int later_position = std::max(before, after);
+    const QTextBlock later = box.units().document()->findBlock(later_position);
+    if (later.position() == later_position &&
+        UnitDocument::follows_chunk_break(later)) {
+      if (word_step) {
+        box.widget_key(event);
+      } else {
+        cursor.movePosition(after > before ? QTextCursor::NextCharacter
+                                           : QTextCursor::PreviousCharacter,
+                            anchor);
+        box.set_caret(cursor, false);
+      }
+    }
+  }
+  if (word_step && box.caret().position() != before) {
+    QTextCursor moved = box.caret();
+    const UnitDocument units = box.units();
+    const int across = units.word_stop_across_chunks(moved.position(),
+                                                     moved.position() > before);
+    const int stop = units.word_stop(before, across);
+    if (stop != moved.position()) {
+      moved.setPosition(stop, anchor);
+      box.set_caret(moved, false);
+    }
+  }
+  return true;
+}
+
+constexpr KeyRule kKeyRules[] = {
+    focus_keys,       history_keys,
+    line_break,       typed_marks,
+    copy_nothing,     delete_to_line_end,
+    delete_character, delete_word_beyond_chunk_break,
+    delete_word,      widget_with_chunk_stops,
+};
+
+}  // namespace
+
+std::optional<bool> focus_step_back(const QKeyEvent* event) {
+  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if ((event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) ||
+      !(modifiers & Qt::ControlModifier)) {
+    return std::nullopt;
+  }
+  return event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+}
+
+void press_key(KeyHost& box, QKeyEvent* event) {
+  for (const KeyRule rule : kKeyRules) {
+    if (rule(box, event)) {
+      event->accept();
+      return;
+    }
+  }
+}
+
+bool ClickTracker::pressed(const QMouseEvent* event) {
+  const bool triple =
+      event->button() == Qt::LeftButton &&
+      !(event->modifiers() & Qt::ShiftModifier) && double_clicked_.isValid() &&
+      !double_clicked_.hasExpired(QApplication::doubleClickInterval()) &&
+      (event->position().toPoint() - double_click_at_).manhattanLength() <
+          QApplication::startDragDistance();
+  double_clicked_.invalidate();
+  forget_word();
+  return triple;
+}
+
+void ClickTracker::double_clicked(const QMouseEvent* event) {
+  forget_word();
+  selecting_lines_ = false;
+  if (event->button() != Qt::LeftButton) return;
+  double_clicked_.start();
+  double_click_at_ = event->position().toPoint();
+}
+
+void ClickTracker::word_chosen(const QTextCursor& picked,
+                               const QTextCursor& meant) {
+  picked_ = picked;
+  meant_ = meant;
+}
+
+QTextCursor ClickTracker::word_for(const QTextCursor& now) const {
+  if (meant_.isNull() || now.selectionStart() != picked_.selectionStart() ||
+      now.selectionEnd() != picked_.selectionEnd()) {
+    return {};
+  }
+  return meant_;
+}
+
+void ClickTracker::forget_word() {
+  picked_ = QTextCursor();
+  meant_ = QTextCursor();
+}
+
+QTextCursor meant_word(const UnitDocument& units, const QTextCursor& picked,
+                       int hit) {
+  const int start = picked.selectionStart();
+  const int end = picked.selectionEnd();
+  const int at = std::clamp(hit, start, end - 1);
+  const bool marks = units.mark_at(at);
+  int from = at;
+  while (from > start && units.mark_at(from - 1) == marks) --from;
+  int to = at + 1;
+  while (to < end && units.mark_at(to) == marks) ++to;
+  if (from == start && to == end) return {};
+  QTextCursor word = picked;
+  word.setPosition(from);
+  word.setPosition(to, QTextCursor::KeepAnchor);
+  return word;
+}
+
+}  // namespace tavrolin

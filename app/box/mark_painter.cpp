@@ -1,0 +1,146 @@
+#include "app/box/mark_painter.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPalette>
+#include <QTextDocument>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "app/box/marks.h"
+#include "app/box/symbol_font.h"
+
+namespace tavrolin {
+namespace {
+
+// The bundled symbol font at a size where `picture` stands as high as the
+// box font's capitals: the Control Pictures are drawn small in their font.
+QFont picture_font(const QFont& base, const QString& picture) {
+  QFont font = symbol_font(base);
+  const qreal wanted = QFontMetricsF(base).capHeight();
+  const qreal drawn = QFontMetricsF(font).tightBoundingRect(picture).height();
+  if (drawn > 0 && wanted > 0) {
+    const qreal scale = std::clamp(wanted / drawn, 1.0, 2.5);
+    if (font.pointSizeF() > 0) {
+      font.setPointSizeF(font.pointSizeF() * scale);
+    } else {
+      font.setPixelSize(static_cast<int>(font.pixelSize() * scale));
+    }
+  }
+  return font;
+}
+
+}  // namespace
+
+MarkPainter::MarkPainter(const QWidget* box) : box_(box) {}
+
+void MarkPainter::set_cell_width(qreal width) {
+  cell_width_ = width;
+  forget_sizes();
+}
+
+void MarkPainter::forget_sizes() { sizes_.clear(); }
+
+QFont MarkPainter::label_font(const QFont& base) const {
+  // Small enough that a name fits in its frame within the row, heavy enough
+  // to read at that size.
+  QFont font = base;
+  if (base.pointSizeF() > 0) {
+    font.setPointSizeF(std::max(1.0, base.pointSizeF() * 0.72));
+  } else {
+    font.setPixelSize(std::max(1, base.pixelSize() * 18 / 25));
+  }
+  font.setWeight(QFont::DemiBold);
+  return font;
+}
+
+QSizeF MarkPainter::intrinsicSize(QTextDocument* document, int,
+                                  const QTextFormat& format) {
+  const char16_t unit = marked_unit(format);
+  if (const auto found = sizes_.constFind(unit); found != sizes_.cend()) {
+    return *found;
+  }
+  const QFont font = document->defaultFont();
+  const QFontMetricsF metrics(font);
+  const Mark* mark = mark_for(unit);
+  qreal width = metrics.horizontalAdvance(QLatin1Char('0'));
+  if (mark != nullptr) {
+    switch (mark->look) {
+      case Look::picture:
+        width = QFontMetricsF(picture_font(font, mark->text))
+                    .horizontalAdvance(mark->text);
+        break;
+      case Look::label:
+        width =
+            QFontMetricsF(label_font(font)).horizontalAdvance(mark->text) + 4;
+        break;
+      case Look::space:
+        width = std::max<qreal>(3, metrics.horizontalAdvance(mark->text));
+        break;
+    }
+  }
+  // In a fixed-pitch box a mark takes whole cells, so the columns of the
+  // rows after it stay in line.
+  if (cell_width_ > 0) {
+    width =
+        cell_width_ * std::max<qreal>(1, std::ceil(width / cell_width_ - 0.05));
+  }
+  // As high as the font's ascent and standing on the baseline, so a row with
+  // a mark is as high as one without.
+  const QSizeF size(width, metrics.ascent());
+  sizes_.insert(unit, size);
+  return size;
+}
+
+void MarkPainter::drawObject(QPainter* painter, const QRectF& rect,
+                             QTextDocument* document, int,
+                             const QTextFormat& format) {
+  const char16_t unit = marked_unit(format);
+  const Mark* mark = mark_for(unit);
+  if (mark == nullptr) return;
+  // Inside a selection the layout hands over the selection's text colour.
+  const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush)
+                            ? format.foreground().color()
+                            : muted(box_->palette().color(QPalette::Text),
+                                    box_->palette().color(QPalette::Base));
+  const QFont font = document->defaultFont();
+  const qreal descent = QFontMetricsF(font).descent();
+  const QRectF cell(rect.left(), rect.top(), rect.width(),
+                    rect.height() + descent);
+
+  painter->save();
+  painter->setPen(colour);
+  switch (mark->look) {
+    case Look::picture: {
+      const QFont pictures = picture_font(font, mark->text);
+      painter->setFont(pictures);
+      const qreal advance =
+          QFontMetricsF(pictures).horizontalAdvance(mark->text);
+      // The object stands on the baseline, which is its bottom edge.
+      painter->drawText(
+          QPointF(rect.left() + (rect.width() - advance) / 2, rect.bottom()),
+          mark->text);
+      break;
+    }
+    case Look::label: {
+      painter->setFont(label_font(font));
+      const QRectF frame = cell.adjusted(0.5, 1.5, -0.5, -1.5);
+      painter->drawRect(frame);
+      painter->drawText(frame, Qt::AlignCenter, mark->text);
+      break;
+    }
+    case Look::space: {
+      QColor tint = colour;
+      tint.setAlpha(48);
+      const QRectF frame = cell.adjusted(0.5, 1.5, -0.5, -1.5);
+      painter->fillRect(frame, tint);
+      painter->drawRect(frame);
+      break;
+    }
+  }
+  painter->restore();
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,702 @@
+#include "app/box/text_box.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextDocumentLayout>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
+#include <QTimer>
+#include <QToolTip>
+#include <algorithm>
+
+#include "app/box/box_frame.h"
+#include "app/box/mark_painter.h"
+#include "app/box/marks.h"
+#include "app/box/text_box_accessible.h"
+
+namespace tavrolin {
+namespace {
+
+constexpr char16_t kLineFeed = u'\n';
+
+// Below this many units the box cannot fill more than a screen, so the
+// scroll bar is left to decide for itself.
+constexpr qsizetype kScrollBarEstimateUnits = 4096;
+
+// The text a paste or drop carries. Qt decodes UTF-8 from another program
+// the way QString::fromUtf8 does, which drops a leading byte-order mark;
+// here U+FEFF is content like any other unit, so where the raw UTF-8 can
+// be had (X11 programs that offer text/plain;charset=utf-8) it comes back.
+const QString& utf8_text_format() {
+  static const QString format = QStringLiteral("text/plain;charset=utf-8");
+  return format;
+}
+
+// Whether `mime` carries text: plain text, or only UTF-8 text, which Qt
+// does not count as text though it reads it.
+bool holds_text(const QMimeData* mime) {
+  return mime != nullptr &&
+         (mime->hasText() || mime->hasFormat(utf8_text_format()));
+}
+
+QString text_of(const QMimeData* mime) {
+  QString text = mime->text();
+  constexpr char16_t kByteOrderMark = u'\uFEFF';
+  if (!text.startsWith(QChar(kByteOrderMark)) &&
+      mime->hasFormat(utf8_text_format()) &&
+      mime->data(utf8_text_format()).startsWith("\xEF\xBB\xBF")) {
+    text.prepend(QChar(kByteOrderMark));
+  }
+  return text;
+}
+
+}  // namespace
+
+TextBox::TextBox(QWidget* parent)
+    : QPlainTextEdit(parent),
+      marks_(std::make_unique<MarkPainter>(this)),
+      documents_(new QObject(this)),
+      rows_(std::make_unique<FreeChunks>()) {
+  // Breaking anywhere keeps long hex lines cheap to lay out; breaking at
+  // words makes a single long line cost quadratic time.
+  setWordWrapMode(QTextOption::WrapAnywhere);
+  // The widget's own first document knows nothing of marks.
+  setDocument(make_document());
+  // The scroll bar's coming and going may change the room rows have.
+  verticalScrollBar()->parentWidget()->installEventFilter(this);
+  // The scroll bars are raised whenever they are laid out; the frame goes
+  // back on top of them.
+  horizontalScrollBar()->parentWidget()->installEventFilter(this);
+  frame_ =
+      new BoxFrame(this, [this](QPainter* painter) { drawFrame(painter); });
+  TextBoxAccessible::attach(this);
+}
+
+TextBox::~TextBox() {
+  // The painter goes before the documents whose layouts still point at it.
+  setDocument(nullptr);
+}
+
+UnitDocument TextBox::units() const { return UnitDocument(document()); }
+
+QTextDocument* TextBox::make_document() {
+  const QTextDocument* current = document();
+  auto* fresh = new QTextDocument(documents_);
+  auto* layout = new QPlainTextDocumentLayout(fresh);
+  if (const auto* current_layout =
+          qobject_cast<QPlainTextDocumentLayout*>(current->documentLayout())) {
+    layout->setCursorWidth(current_layout->cursorWidth());
+  }
+  layout->registerHandler(kMarkObjectType, marks_.get());
+  fresh->setDocumentLayout(layout);
+  fresh->setDefaultFont(font());
+  fresh->setDefaultTextOption(current->defaultTextOption());
+  fresh->setDocumentMargin(current->documentMargin());
+  UnitDocument(fresh).set_cut_at(chunk_units());
+  // Every change of a document in view that the box does not make itself
+  // is a user's edit. Qt merges typing into the step before it without a
+  // new undo command, so any change but the box's own counts: it ends
+  // whatever could be redone past it, and the row policy hears of it.
+  connect(fresh, &QTextDocument::contentsChange, this,
+          [this, fresh](int position, int /*removed*/, int added) {
+            if (replaying_ || document() != fresh) return;
+            replaced_.drop_redo();
+            rows_->edited(position, position + added);
+          });
+  return fresh;
+}
+
+QString TextBox::content() const { return units().content(); }
+
+QString TextBox::content_between(int from, int to) const {
+  return units().read(from, to, UnitDocument::Reading::content);
+}
+
+QString TextBox::spoken_between(int from, int to) const {
+  return units().read(from, to, UnitDocument::Reading::spoken);
+}
+
+void TextBox::set_content(QStringView text, const QString& made_by) {
+  const bool reserved = reserve_scroll_bar(text.size());
+
+  // A fresh document is far cheaper than emptying the old one, which
+  // reports and lays out the removal. The old one is kept as it is, to come
+  // back on undo; whatever it could redo is over.
+  const KeptDocument replaced = keep_current();
+  replaced.document->clearUndoRedoStacks(QTextDocument::RedoStack);
+  replaced_.keep_replaced(replaced);
+
+  QTextDocument* fresh = make_document();
+  setDocument(fresh);
+  fresh->setUndoRedoEnabled(false);
+  QTextCursor cursor(fresh);
+  // One edit block: the layout hears of the change once, at the end.
+  cursor.beginEditBlock();
+  insert_units(cursor, text);
+  cursor.endEditBlock();
+  fresh->setUndoRedoEnabled(true);
+  fresh->setModified(false);
+  UnitDocument(fresh).set_made_by(made_by);
+  rows_->replaced();
+  // The caret at the start, as after setPlainText, with the view there.
+  setTextCursor(QTextCursor(fresh));
+
+  if (reserved) setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void TextBox::replace_between(int from, int to, QStringView text) {
+  if (isReadOnly()) return;
+  const UnitDocument units = this->units();
+  QTextCursor range(document());
+  range.setPosition(units.clamp(std::min(from, to)));
+  range.setPosition(units.clamp(std::max(from, to)), QTextCursor::KeepAnchor);
+  setTextCursor(range);
+  insert_text(text);
+}
+
+void TextBox::insert_at_cursor(QStringView text) {
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  insert_units(cursor, text);
+  cursor.endEditBlock();
+  // The widget's own cursor, at the same place, has moved past the text.
+}
+
+void TextBox::insert_units(QTextCursor& cursor, QStringView text) {
+  UnitDocument(cursor.document()).insert(cursor, text, chunk_units());
+}
+
+int TextBox::chunk_units() const {
+  // The plain-text layout lays out a whole block at once, and only the
+  // blocks in view, so a long line costs only the chunks in view.
+  return rows_->chunk_units();
+}
+
+void TextBox::recut_chunks() {
+  QTextDocument* doc = document();
+  UnitDocument units(doc);
+  if (!units.may_hold_marks()) return;
+  if (doc->isUndoAvailable() || doc->isRedoAvailable()) {
+    // A cut here would be a step of the edit history.
+    rows_->resized_with_history();
+    return;
+  }
+  const int chunk = chunk_units();
+  if (units.cut_at() == chunk) return;
+  const QScopedValueRollback replay(replaying_, true);
+  units.recut_outside_history(chunk);
+}
+
+void TextBox::use_fixed_pitch_rows() {
+  RowHost* host = this;
+  rows_ = std::make_unique<WholeRows>(host, this);
+  fit_text_width();
+  setFont(rows::hex_cell_font());
+  fit_marks_to_font();
+  units().set_cut_at(chunk_units());
+}
+
+QTextDocument* TextBox::rows_document() const { return document(); }
+
+qreal TextBox::row_width() const {
+  return viewport()->width() - 2 * document()->documentMargin();
+}
+
+bool TextBox::composing() const {
+  return !textCursor().block().layout()->preeditAreaText().isEmpty();
+}
+
+void TextBox::change_keeping_view(const std::function<void()>& change) {
+  const QScopedValueRollback replay(replaying_, true);
+  // The view scrolls by blocks and their rows, which a cut renumbers; the
+  // unit at its top stays there.
+  const QTextCursor top = cursorForPosition(QPoint(0, 0));
+  change();
+  const QTextBlock top_block = top.block();
+  document()->documentLayout()->blockBoundingRect(top_block);
+  const QTextLine top_row =
+      top_block.layout()->lineForTextPosition(top.positionInBlock());
+  if (top_row.isValid()) {
+    verticalScrollBar()->setValue(top_block.firstLineNumber() +
+                                  top_row.lineNumber());
+  }
+}
+
+void TextBox::fit_text_width() {
+  const QWidget* bar_area = verticalScrollBar()->parentWidget();
+  const int hidden_bar =
+      bar_area->isHidden() ? verticalScrollBar()->sizeHint().width() : 0;
+  const int right = rows_->right_margin(
+      viewport()->width() + viewportMargins().right(), hidden_bar);
+  if (viewportMargins().right() != right) setViewportMargins(0, 0, right, 0);
+}
+
+bool TextBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == verticalScrollBar()->parentWidget() &&
+      (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    fit_text_width();
+  }
+  if (event->type() == QEvent::ZOrderChange || event->type() == QEvent::Show) {
+    frame_->raise();
+  }
+  return QPlainTextEdit::eventFilter(watched, event);
+}
+
+void TextBox::fit_marks_to_font() {
+  marks_->set_cell_width(rows_->mark_cell_width(font()));
+}
+
+KeptDocument TextBox::keep_current() const {
+  const QTextCursor cursor = textCursor();
+  return {document(), cursor.anchor(), cursor.position(),
+          verticalScrollBar()->value()};
+}
+
+void TextBox::show_document(const KeptDocument& kept) {
+  kept.document->setDefaultFont(font());
+  setDocument(kept.document);
+  rows_->replaced();
+  recut_chunks();
+  const UnitDocument units(kept.document);
+  QTextCursor cursor(kept.document);
+  cursor.setPosition(units.clamp(kept.anchor));
+  cursor.setPosition(units.clamp(kept.position), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  verticalScrollBar()->setValue(kept.scroll);
+}
+
+bool TextBox::can_undo() const {
+  return document()->isUndoAvailable() || replaced_.can_undo();
+}
+
+bool TextBox::can_redo() const {
+  return document()->isRedoAvailable() || replaced_.can_redo();
+}
+
+void TextBox::undo_edit() { step(true); }
+
+void TextBox::redo_edit() { step(false); }
+
+void TextBox::step(bool back) {
+  QTextDocument* doc = document();
+  const bool within = back ? doc->isUndoAvailable() : doc->isRedoAvailable();
+  // With no step to take, rows still to be made whole stay so.
+  if (isReadOnly() ||
+      !(within || (back ? replaced_.can_undo() : replaced_.can_redo()))) {
+    return;
+  }
+  rows_->stepping();
+  if (within) {
+    const QScopedValueRollback replay(replaying_, true);
+    if (back) {
+      row_steps::undo(doc, [this] { QPlainTextEdit::undo(); });
+    } else {
+      // Qt puts the caret where the last command it redid was: for a row
+      // step, or an edit that cut its line into chunks, the last cut. The
+      // caret goes where the edit left it instead, moved by the row steps.
+      QTextCursor caret;
+      row_steps::redo(doc, [this, &caret] {
+        if (caret.isNull()) (void)units().take_redo_caret();
+        QPlainTextEdit::redo();
+        if (!caret.isNull()) return;
+        caret = textCursor();
+        if (const std::optional<int> at = units().take_redo_caret()) {
+          caret.setPosition(units().clamp(*at));
+        }
+      });
+      setTextCursor(caret);
+      ensureCursorVisible();
+    }
+    rows_->stepped();
+    return;
+  }
+  const QString made_by = UnitDocument(doc).made_by();
+  const KeptDocument current = keep_current();
+  show_document(back ? replaced_.undo(current) : replaced_.redo(current));
+  emit replacement_stepped(back, back ? made_by : units().made_by());
+}
+
+void TextBox::clear() { set_content({}); }
+
+void TextBox::setPlainText(const QString& text) { set_content(text); }
+
+void TextBox::insertPlainText(const QString& text) { insert_text(text); }
+
+void TextBox::appendPlainText(const QString& text) {
+  // A line of its own at the end, as the widget appends a paragraph; the
+  // caret stays.
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  end.beginEditBlock();
+  insert_units(end, document()->isEmpty() ? text : QChar(kLineFeed) + text);
+  end.endEditBlock();
+}
+
+void TextBox::undo() { undo_edit(); }
+
+void TextBox::redo() { redo_edit(); }
+
+bool TextBox::read_only() const { return isReadOnly(); }
+
+QTextCursor TextBox::caret() const { return textCursor(); }
+
+void TextBox::set_caret(const QTextCursor& cursor, bool show) {
+  setTextCursor(cursor);
+  if (show) ensureCursorVisible();
+}
+
+void TextBox::insert_text(QStringView text) {
+  insert_at_cursor(text);
+  ensureCursorVisible();
+}
+
+void TextBox::undo_step() { undo_edit(); }
+
+void TextBox::redo_step() { redo_edit(); }
+
+void TextBox::move_focus(bool back) {
+  // QPlainTextEdit's own focusNextPrevChild refuses in an editable box
+  // (Tab is text there); the widget's moves the focus along the window.
+  QWidget::focusNextPrevChild(!back);
+}
+
+void TextBox::widget_key(QKeyEvent* event) {
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event) { press_key(*this, event); }
+
+void TextBox::mousePressEvent(QMouseEvent* event) {
+  const bool triple = clicks_.pressed(event);
+  QPlainTextEdit::mousePressEvent(event);
+  // A triple-click selects the block under the pointer, which in a long
+  // line is one chunk of it; the user means the line.
+  const QTextCursor block = textCursor();
+  clicks_.set_selecting_lines(triple && block.hasSelection());
+  if (clicks_.selecting_lines()) setTextCursor(units().whole_lines(block));
+}
+
+void TextBox::mouseMoveEvent(QMouseEvent* event) {
+  const int drags = drags_started_;
+  QPlainTextEdit::mouseMoveEvent(event);
+  if (drags_started_ != drags) {
+    end_drag(event);
+    return;
+  }
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  const QTextCursor now = textCursor();
+  if (clicks_.selecting_lines()) {
+    // The widget extends a triple-click's selection block by block, which
+    // in a long line is chunk by chunk.
+    const QTextCursor lines = units().whole_lines(now);
+    if (lines.anchor() != now.anchor() || lines.position() != now.position()) {
+      setTextCursor(lines);
+    }
+    return;
+  }
+  // While the button is held after a double-click, the widget puts back
+  // the word it picked whenever the pointer is within it; the word the
+  // user meant goes back instead.
+  const QTextCursor meant = clicks_.word_for(now);
+  if (!meant.isNull()) select_in_view(meant);
+}
+
+void TextBox::show_position(int position) {
+  QTextCursor probe(document());
+  probe.setPosition(units().clamp(position));
+  if (viewport()->rect().contains(cursorRect(probe))) return;
+  // The scroll bar counts rows from the top; moving the caret there and
+  // back would lay out two places instead of one.
+  const QTextBlock block = document()->findBlock(probe.position());
+  (void)document()->documentLayout()->blockBoundingRect(block);
+  const QTextLine row =
+      block.layout()->lineForTextPosition(probe.position() - block.position());
+  const int rows_in_view =
+      std::max(1, viewport()->height() / fontMetrics().lineSpacing());
+  verticalScrollBar()->setValue(std::max(
+      0, block.firstLineNumber() + (row.isValid() ? row.lineNumber() : 0) -
+             rows_in_view / 3));
+}
+
+void TextBox::select_in_view(const QTextCursor& selection) {
+  // The view stays where the pointer is, though a word across chunks may
+  // end far below it; a third click then lands where the second did.
+  const int scroll = verticalScrollBar()->value();
+  setTextCursor(selection);
+  verticalScrollBar()->setValue(scroll);
+}
+
+void TextBox::end_drag(const QMouseEvent* event) {
+  // Qt 6.4 runs a drag from the widget's mouse move and, once the drop is
+  // over, still takes the button for held: its auto-scroll timer, started
+  // when the pointer first left the box, keeps sending moves with the
+  // button down, and the next one starts the same drag again, which then
+  // swallows keys and drops at the next click. The release the drag took
+  // ends that state here; the caret and selection stay as the drop left
+  // them.
+  const QTextCursor kept = textCursor();
+  QMouseEvent release(QEvent::MouseButtonRelease, event->position(),
+                      event->scenePosition(), event->globalPosition(),
+                      Qt::LeftButton, Qt::NoButton, event->modifiers());
+  QPlainTextEdit::mouseReleaseEvent(&release);
+  setTextCursor(kept);
+}
+
+void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  clicks_.forget_word();
+  clicks_.set_selecting_lines(false);
+  QPlainTextEdit::mouseDoubleClickEvent(event);
+  clicks_.double_clicked(event);
+  const QTextCursor picked = textCursor();
+  if (event->button() != Qt::LeftButton || !picked.hasSelection()) return;
+  // Qt picks within one chunk; a word goes on across chunk breaks.
+  const QTextCursor word = units().whole_word(picked);
+  const int hit = cursorForPosition(event->position().toPoint()).position();
+  const QTextCursor narrowed = meant_word(units(), word, hit);
+  const QTextCursor meant = narrowed.isNull() ? word : narrowed;
+  if (meant.anchor() == picked.anchor() &&
+      meant.position() == picked.position()) {
+    return;
+  }
+  clicks_.word_chosen(picked, meant);
+  select_in_view(meant);
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+  const QString commit = event->commitString();
+  const bool needs_insertion =
+      std::any_of(commit.cbegin(), commit.cend(), [](QChar unit) {
+        return unit == QChar(kLineFeed) || mark_for(unit.unicode()) != nullptr;
+      });
+  if (isReadOnly() || !needs_insertion) {
+    QPlainTextEdit::inputMethodEvent(event);
+    return;
+  }
+  // The widget would put the committed text in as it is, and make a break
+  // of a CR. The commit goes in here the way the widget places it: over
+  // the selection and the units the event replaces, in one undo step;
+  // whatever is still being composed is left to the widget.
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+    const UnitDocument units(cursor.document());
+    const int at = cursor.position() + event->replacementStart();
+    cursor.setPosition(units.clamp(at));
+    cursor.setPosition(units.clamp(at + event->replacementLength()),
+                       QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  }
+  insert_units(cursor, commit);
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  QInputMethodEvent composing(event->preeditString(), event->attributes());
+  QPlainTextEdit::inputMethodEvent(&composing);
+  ensureCursorVisible();
+  event->accept();
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source) {
+  if (!holds_text(source) || isReadOnly()) return;
+  const QString text = text_of(source);
+  // Nothing to paste leaves the selection, as in any Qt editor.
+  if (text.isEmpty()) return;
+  insert_at_cursor(text);
+  // A drop calls this inside an edit block of its own, where the layout
+  // has not heard of the text yet: the caret is shown once that is over.
+  QTimer::singleShot(0, this, &TextBox::ensureCursorVisible);
+}
+
+void TextBox::dropEvent(QDropEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (isReadOnly() || !holds_text(mime)) {
+    QPlainTextEdit::dropEvent(event);
+    return;
+  }
+  // Qt's own drop finds its place from a point it has already moved by the
+  // scroll offset, so in a scrolled box the text lands off the pointer.
+  const QTextCursor target = cursorForPosition(event->position().toPoint());
+  QTextCursor edit = textCursor();
+  const bool moved_here =
+      (event->source() == this || event->source() == viewport()) &&
+      event->dropAction() == Qt::MoveAction;
+  if (moved_here && target.position() >= edit.selectionStart() &&
+      target.position() <= edit.selectionEnd()) {
+    // Dropped onto itself: nothing moves.
+    event->ignore();
+  } else {
+    const int at = target.position();
+    QTextCursor place(document());
+    place.setPosition(at);
+    edit.beginEditBlock();
+    // The dragged text leaves its place in the same undo step; `place`
+    // follows the removal.
+    if (moved_here) edit.removeSelectedText();
+    edit.setPosition(place.position());
+    insert_units(edit, text_of(mime));
+    edit.endEditBlock();
+    setTextCursor(edit);
+    event->acceptProposedAction();
+  }
+  // Ends the drag's own state in the widget: its marker and auto-scroll.
+  QDragLeaveEvent leave;
+  QPlainTextEdit::dragLeaveEvent(&leave);
+  ensureCursorVisible();
+}
+
+bool TextBox::canInsertFromMimeData(const QMimeData* source) const {
+  return holds_text(source) || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+QMimeData* TextBox::createMimeDataFromSelection() const {
+  // The widget asks for the data right before it starts a drag.
+  ++drags_started_;
+  const QTextCursor selection = textCursor();
+  auto* mime = new QMimeData;
+  mime->setText(
+      content_between(selection.selectionStart(), selection.selectionEnd()));
+  return mime;
+}
+
+void TextBox::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu(event->pos());
+  // Undo and Redo step over replacements too.
+  for (QAction* action : menu->actions()) {
+    const QString name = action->objectName();
+    if (name == QLatin1String("edit-undo")) {
+      action->disconnect();
+      action->setEnabled(!isReadOnly() && can_undo());
+      connect(action, &QAction::triggered, this, &TextBox::undo_edit);
+    } else if (name == QLatin1String("edit-redo")) {
+      action->disconnect();
+      action->setEnabled(!isReadOnly() && can_redo());
+      connect(action, &QAction::triggered, this, &TextBox::redo_edit);
+    }
+  }
+  // What the window adds to the box (its conversions), after Qt's own.
+  if (!actions().isEmpty()) {
+    menu->addSeparator();
+    menu->addActions(actions());
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+void TextBox::paintEvent(QPaintEvent* event) {
+  // The blocks this paint draws, as the widget finds them.
+  const QRect area = event->rect();
+  const QPointF offset = contentOffset();
+  QTextBlock first;
+  QTextBlock last;
+  for (QTextBlock block = firstVisibleBlock(); block.isValid();
+       block = block.next()) {
+    const QRectF shown = blockBoundingGeometry(block).translated(offset);
+    if (shown.top() > area.bottom()) break;
+    if (shown.bottom() < area.top()) continue;
+    if (!first.isValid()) first = block;
+    last = block;
+  }
+  if (first.isValid()) shaped_rows_.keep(first, last);
+  QPlainTextEdit::paintEvent(event);
+}
+
+bool TextBox::event(QEvent* event) {
+  if (event->type() == QEvent::Paint && viewportMargins().right() > 0) {
+    // The scroll bar's kept place, in the colour of the text area.
+    QPainter painter(this);
+    const QRect view = viewport()->geometry();
+    painter.fillRect(QRect(view.right() + 1, view.top(),
+                           viewportMargins().right(), view.height()),
+                     palette().base());
+  }
+  if (event->type() == QEvent::ToolTip) {
+    // Names the marked unit under the mouse.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QPoint at = viewport()->mapFrom(this, help->pos());
+    const QTextCursor cursor = cursorForPosition(at);
+    const UnitDocument units = this->units();
+    for (const int pos : {cursor.position(), cursor.position() - 1}) {
+      const std::optional<char16_t> unit = units.marked_unit_at(pos);
+      if (!unit) continue;
+      QTextCursor probe(document());
+      probe.setPosition(pos + 1);
+      const QRect left = cursorRect(probe);
+      probe.setPosition(pos);
+      const QRect right = cursorRect(probe);
+      if (at.x() < std::min(left.x(), right.x()) - 1 ||
+          at.x() > std::max(left.x(), right.x()) + 1) {
+        continue;
+      }
+      QToolTip::showText(help->globalPos(), unit_name(*unit), this);
+      return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  return QPlainTextEdit::event(event);
+}
+
+void TextBox::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  frame_->cover();
+  fit_text_width();
+  recut_chunks();
+}
+
+void TextBox::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    fit_marks_to_font();
+    fit_text_width();
+    recut_chunks();
+  }
+}
+
+bool TextBox::reserve_scroll_bar(qsizetype units) {
+  if (units < kScrollBarEstimateUnits ||
+      verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded) {
+    return false;
+  }
+  const QScrollBar* bar = verticalScrollBar();
+  const int width = viewport()->width() + (bar->isVisible() ? bar->width() : 0);
+  const int lines_shown =
+      std::max(1, viewport()->height() / fontMetrics().lineSpacing());
+  const int char_width = std::max(1, fontMetrics().averageCharWidth());
+  const qsizetype chars_per_line = std::max(1, width / char_width);
+  // Twice a screenful by a rough count, so the guess cannot be near the
+  // edge; a wrong guess costs only the second layout it tries to save.
+  if (units / chars_per_line < 2 * static_cast<qsizetype>(lines_shown)) {
+    return false;
+  }
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  return true;
+}
+
+QSize TextBox::sizeHint() const {
+  QSize hint = QPlainTextEdit::sizeHint();
+  const int margins = contentsMargins().top() + contentsMargins().bottom() +
+                      viewportMargins().top() + viewportMargins().bottom() +
+                      2 * static_cast<int>(document()->documentMargin());
+  hint.setHeight(10 * fontMetrics().lineSpacing() + margins);
+  return hint;
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,421 @@
+#include "app/link/box_link.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+#include <string>
+
+#include "app/box/marks.h"
+#include "app/window/status_line.h"
+#include "app/box/text_box.h"
+#include "app/box/unit_document.h"
+#include "app/box/utf16_bridge.h"
+
+namespace tavrolin {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using Span = DigitLink::Span;
+
+// Up to this many units a mark in the Hex box is a few extra selections,
+// one a run of digits. A longer one would be hundreds, which the box walks
+// on every move of its caret; it is drawn as formats of the rows in view.
+constexpr std::size_t kMostSelectedUnits = 64;
+
+// Reads content units of `box`, as the link asks for them, counted from
+// its unit `offset`.
+DigitLink::Reader reader_of(const TextBox* box, std::size_t offset = 0) {
+  return [box, offset](std::size_t begin, std::size_t end) {
+    const UnitDocument units = box->units();
+    const QString part = box->content_between(
+        units.position_of_unit(static_cast<qsizetype>(offset + begin)),
+        units.position_of_unit(static_cast<qsizetype>(offset + end)));
+    return std::u16string(units_of(part));
+  };
+}
+
+Span shifted(Span span, std::size_t by) {
+  return {span.begin + by, span.end + by};
+}
+
+// The selection of `box`, or its caret, in content units.
+Span selected_units(const TextBox* box) {
+  const QTextCursor cursor = box->textCursor();
+  const UnitDocument units = box->units();
+  return {static_cast<std::size_t>(units.units_before(cursor.selectionStart())),
+          static_cast<std::size_t>(units.units_before(cursor.selectionEnd()))};
+}
+
+QString hex_of(unsigned value, int width) {
+  return QString::number(value, 16).toUpper().rightJustified(width, u'0');
+}
+
+// The bytes of code point `c` in `encoding`, as hex, a blank between.
+QString bytes_in(char32_t c, Encoding encoding) {
+  QList<unsigned> bytes;
+  const auto utf16 = [&](bool big) {
+    const auto unit = [&](unsigned u) {
+      bytes << (big ? u >> 8 : u & 0xFF) << (big ? u & 0xFF : u >> 8);
+    };
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  };
+  switch (encoding) {
+    case Encoding::utf16be:
+      utf16(true);
+      break;
+    case Encoding::utf16le:
+      utf16(false);
+      break;
+    case Encoding::latin1:
+      bytes << (c & 0xFF);
+      break;
+    case Encoding::utf8:
+      if (c < 0x80) {
+        bytes << c;
+      } else if (c < 0x800) {
+        bytes << (0xC0 | c >> 6) << (0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        bytes << (0xE0 | c >> 12) << (0x80 | (c >> 6 & 0x3F))
+              << (0x80 | (c & 0x3F));
+      } else {
+        bytes << (0xF0 | c >> 18) << (0x80 | (c >> 12 & 0x3F))
+              << (0x80 | (c >> 6 & 0x3F)) << (0x80 | (c & 0x3F));
+      }
+      break;
+    case Encoding::none:
+      break;
+  }
+  QStringList parts;
+  for (const unsigned byte : bytes) parts << hex_of(byte, 2);
+  return parts.join(u' ');
+}
+
+// "first–last", counted from 1, for the span [begin, end).
+QString range(Span span) {
+  if (span.end <= span.begin + 1) return QString::number(span.begin + 1);
+  return QString::number(span.begin + 1) + u'\u2013' +
+         QString::number(span.end);
+}
+
+// "U+00E9 é" for the one character `units` holds.
+QString code_point(QStringView units) {
+  char32_t c = units[0].unicode();
+  if (units.size() == 2 && units[0].isHighSurrogate() &&
+      units[1].isLowSurrogate()) {
+    c = QChar::surrogateToUcs4(units[0], units[1]);
+  }
+  const QString shown =
+      c == u' ' ? u"\u2423"_s : status::one_line_preview(units);
+  return u"U+"_s + hex_of(c, 4) + u' ' + shown;
+}
+
+// "U+00E9 é · UTF-16 00E9".
+QString character(QStringView units) {
+  QStringList utf16;
+  for (const QChar unit : units) utf16 << hex_of(unit.unicode(), 4);
+  return code_point(units) + u" \u00B7 UTF-16 "_s + utf16.join(u' ');
+}
+
+}  // namespace
+
+BoxLink::BoxLink(TextBox* text_box, TextBox* hex_box, QLabel* caret_line)
+    : QObject(text_box), caret_line_(caret_line) {
+  text_.box = text_box;
+  hex_.box = hex_box;
+  for (TextBox* box : {text_box, hex_box}) {
+    connect(box, &QPlainTextEdit::cursorPositionChanged, this,
+            [this, box] { caret_moved(box); });
+    connect(box, &QPlainTextEdit::selectionChanged, this,
+            [this, box] { caret_moved(box); });
+    // An edit ends the link; an undo back to the conversion brings it back.
+    connect(box, &QPlainTextEdit::modificationChanged, this,
+            [this, box] { caret_moved(box); });
+  }
+  // What counted as hex is shown for what is in view.
+  connect(hex_box->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { paint(hex_); });
+  // The box that takes the focus marks from its own caret.
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget* /*old*/, QWidget* now) {
+            if (now != text_.box && now != hex_.box) {
+              update_caret_line();
+              return;
+            }
+            TextBox* box = now == text_.box ? text_.box : hex_.box;
+            side_of(box).answered.fill(-1);
+            caret_moved(box);
+          });
+}
+
+void BoxLink::set(DigitLink link, bool hex_was_read,
+                  std::size_t source_offset) {
+  link_ = std::move(link);
+  hex_was_read_ = hex_was_read;
+  source_offset_ = source_offset;
+  for (Side* side : {&text_, &hex_}) {
+    side->document = side->box->document();
+    // An edit from here on marks the document modified; an undo back here
+    // clears the mark again.
+    side->document->setModified(false);
+    side->mark.reset();
+  }
+  TextBox* focused = hex_.box->hasFocus() ? hex_.box : text_.box;
+  caret_moved(focused);
+  paint(focused == text_.box ? hex_ : text_);
+}
+
+bool BoxLink::holds() const {
+  if (!link_) return false;
+  for (const Side* side : {&text_, &hex_}) {
+    if (side->box->document() != side->document ||
+        side->document->isModified()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<Span> BoxLink::marked(const TextBox* box) const {
+  return box == text_.box ? text_.mark : hex_.mark;
+}
+
+BoxLink::Side& BoxLink::side_of(const TextBox* box) {
+  return box == text_.box ? text_ : hex_;
+}
+
+BoxLink::Side& BoxLink::other_than(const TextBox* box) {
+  return box == text_.box ? hex_ : text_;
+}
+
+std::size_t BoxLink::offset_of(const TextBox* box) const {
+  return box == (hex_was_read_ ? hex_.box : text_.box) ? source_offset_ : 0;
+}
+
+std::optional<DigitLink::Made> BoxLink::made_at(const TextBox* box) const {
+  if (!holds()) return std::nullopt;
+  const Span selection = selected_units(box);
+  const std::size_t offset = offset_of(box);
+  const std::size_t covered =
+      box == text_.box ? link_->text_units() : link_->hex_units();
+  // Outside the part the conversion read, nothing made anything.
+  const bool caret = selection.begin == selection.end;
+  if (caret ? selection.begin < offset || selection.begin > offset + covered
+            : selection.end <= offset || selection.begin >= offset + covered) {
+    return std::nullopt;
+  }
+  const Span in_link{
+      std::clamp(selection.begin, offset, offset + covered) - offset,
+      std::clamp(selection.end, offset, offset + covered) - offset};
+  const std::size_t text_offset = offset_of(text_.box);
+  const std::size_t hex_offset = offset_of(hex_.box);
+  const DigitLink::Reader text = reader_of(text_.box, text_offset);
+  const DigitLink::Reader hex = reader_of(hex_.box, hex_offset);
+  DigitLink::Made made = box == text_.box ? link_->from_text(in_link, text, hex)
+                                          : link_->from_hex(in_link, text, hex);
+  if (made.units.begin == made.units.end) return std::nullopt;
+  made.units = shifted(made.units, text_offset);
+  made.digits = shifted(made.digits, hex_offset);
+  return made;
+}
+
+void BoxLink::caret_moved(TextBox* box) {
+  Side& here = side_of(box);
+  Side& there = other_than(box);
+  const std::array<int, 4> now = state_of(box);
+  if (now == here.answered) return;
+  here.answered = now;
+  here.mark.reset();
+  there.mark.reset();
+  here.made = made_at(box);
+  if (here.made) {
+    there.mark = there.box == hex_.box ? here.made->digits : here.made->units;
+  }
+  paint(here);
+  paint(there);
+
+  // The other box shows the mark, its own caret and focus kept.
+  if (there.mark) {
+    there.box->show_position(there.box->units().position_of_unit(
+        static_cast<qsizetype>(there.mark->begin)));
+  }
+  update_caret_line();
+}
+
+void BoxLink::paint(Side& side) {
+  TextBox* box = side.box;
+  const QPalette& palette = box->palette();
+  const bool linked = holds();
+  // Between the selection's colour and the box's, so it reads as neither.
+  const QColor highlight = palette.color(QPalette::Highlight);
+  const QColor base = palette.color(QPalette::Base);
+  const QColor marked =
+      QColor::fromRgbF(0.35F * highlight.redF() + 0.65F * base.redF(),
+                       0.35F * highlight.greenF() + 0.65F * base.greenF(),
+                       0.35F * highlight.blueF() + 0.65F * base.blueF());
+  const UnitDocument units = box->units();
+  const auto position = [&units](std::size_t unit) {
+    return units.position_of_unit(static_cast<qsizetype>(unit));
+  };
+
+  QList<QTextEdit::ExtraSelection> marks;
+  const auto select = [&](std::size_t begin, std::size_t end) {
+    QTextCharFormat format;
+    format.setBackground(marked);
+    QTextCursor span(box->document());
+    span.setPosition(position(begin));
+    span.setPosition(position(end), QTextCursor::KeepAnchor);
+    marks.append({span, format});
+  };
+  HexRowFormats::Look look;
+  if (side.mark && linked) {
+    const Span mark = *side.mark;
+    if (box != hex_.box) {
+      select(mark.begin, mark.end);
+    } else if (mark.end - mark.begin <= kMostSelectedUnits) {
+      // Only the digits: the noise between them is no part of any byte.
+      const std::u16string digits = reader_of(box)(mark.begin, mark.end);
+      std::size_t run = 0;
+      for (std::size_t i = 0; i <= digits.size(); ++i) {
+        if (i < digits.size() && is_hex_digit(digits[i])) continue;
+        if (i > run) select(mark.begin + run, mark.begin + i);
+        run = i + 1;
+      }
+    } else {
+      look.marked_from = position(mark.begin);
+      look.marked_to = position(mark.end);
+      look.marked = marked;
+    }
+  }
+  if (box == hex_.box) {
+    // After reading the Hex box, what was ignored as not hex digits.
+    if (linked && hex_was_read_) {
+      look.muted_from = position(source_offset_);
+      look.muted_to = position(source_offset_ + link_->hex_units());
+      look.muted = muted(palette.color(QPalette::Text), base);
+    }
+    if (look.marked_from == look.marked_to &&
+        look.muted_from == look.muted_to) {
+      hex_rows_.clear();
+    } else {
+      hex_rows_.show(box, look);
+    }
+  }
+
+  // Handing a box the same selections again costs it a repaint of each; a
+  // move of the other box's caret changes nothing here.
+  const Painted painted{side.mark, linked, box->document(),
+                        box->document()->revision(), palette.cacheKey()};
+  if (side.painted && *side.painted == painted) return;
+  side.painted = painted;
+  box->setExtraSelections(marks);
+}
+
+std::array<int, 4> BoxLink::state_of(const TextBox* box) const {
+  const QTextCursor cursor = box->textCursor();
+  return {cursor.anchor(), cursor.position(), box->document()->revision(),
+          holds() ? 1 : 0};
+}
+
+const TextBox* BoxLink::focused() const {
+  return hex_.box->hasFocus()    ? hex_.box
+         : text_.box->hasFocus() ? text_.box
+                                 : nullptr;
+}
+
+QString BoxLink::caret_text() const {
+  const TextBox* box = focused();
+  if (box == nullptr) return {};
+  return caret_text(box, made_at(box));
+}
+
+QString BoxLink::caret_text(const TextBox* box,
+                            const std::optional<DigitLink::Made>& made) const {
+  const QTextCursor cursor = box->textCursor();
+  const Encoding encoding = link_ ? link_->encoding() : Encoding::none;
+  const auto linked_tail = [&](const DigitLink::Made& m) {
+    return u" \u00B7 bytes "_s + range(m.bytes) + u" \u00B7 digits "_s +
+           range(m.digits);
+  };
+
+  if (cursor.hasSelection()) {
+    const QString part =
+        box->content_between(cursor.selectionStart(), cursor.selectionEnd());
+    const qsizetype characters = status::count_characters(part);
+    if (characters > 1) {
+      const qsizetype bytes =
+          made && box == text_.box
+              ? static_cast<qsizetype>(made->bytes.end - made->bytes.begin)
+              : 2 * part.size();
+      return QString::number(characters) + u" characters \u00B7 "_s +
+             QString::number(part.size()) + u" UTF-16 units \u00B7 "_s +
+             QString::number(bytes) + u" bytes selected"_s;
+    }
+    return character(part) +
+           (made && box == text_.box ? linked_tail(*made) : QString());
+  }
+
+  // The character after the caret, or before it at the end of a line.
+  const UnitDocument units = box->units();
+  const qsizetype at = units.units_before(cursor.position());
+  const auto read = [&](qsizetype begin, qsizetype end) {
+    return box->content_between(units.position_of_unit(begin),
+                                units.position_of_unit(end));
+  };
+  QString next = read(at, at + 2);
+  if (next.size() == 2 &&
+      !(next[0].isHighSurrogate() && next[1].isLowSurrogate()))
+    next.truncate(1);
+  if (next.isEmpty() || next == u"\n") {
+    next = read(std::max<qsizetype>(at - 2, 0), at);
+    if (next.size() == 2 &&
+        !(next[0].isHighSurrogate() && next[1].isLowSurrogate())) {
+      next.remove(0, 1);
+    }
+    if (next.isEmpty() || next == u"\n") return {};
+  }
+  QString line = character(next);
+  if (!made) return line;
+  if (box == text_.box) {
+    if (encoding != Encoding::utf16be) {
+      const char32_t c = next.size() == 2
+                             ? QChar::surrogateToUcs4(next[0], next[1])
+                             : next[0].unicode();
+      line += u" \u00B7 "_s + status::encoding_name(encoding) + u' ' +
+              bytes_in(c, encoding);
+    }
+    return line + linked_tail(*made);
+  }
+  // In the Hex box: the character the digit at the caret helped make.
+  const QString made_text =
+      to_qstring(reader_of(text_.box)(made->units.begin, made->units.end));
+  if (made_text.isEmpty() || status::count_characters(made_text) != 1)
+    return line;
+  return line + u" \u00B7 makes "_s + code_point(made_text) +
+         linked_tail(*made);
+}
+
+void BoxLink::update_caret_line() {
+  if (caret_line_ == nullptr) return;
+  const TextBox* box = focused();
+  // The answer the last move of the focused box got, if it still stands.
+  const QString text = box == nullptr ? QString()
+                       : side_of(box).answered == state_of(box)
+                           ? caret_text(box, side_of(box).made)
+                           : caret_text(box, made_at(box));
+  caret_line_->setText(text);
+  caret_line_->setToolTip(text);
+  caret_line_->setAccessibleName(text.isEmpty() ? u"Caret"_s : text);
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,114 @@
+// The two boxes linked after a conversion: which digits made which
+// character.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTextEdit>
+#include <array>
+#include <optional>
+
+#include "app/link/hex_row_formats.h"
+#include "codec/hex_codec.h"
+
+class QLabel;
+class QTextDocument;
+
+namespace tavrolin {
+
+class TextBox;
+
+// After a conversion, and for as long as neither box has changed since (or
+// is back at that state by undo), the caret or selection in one box marks
+// the matching span in the other: from the Text box, the digits that made
+// the selected characters (noise between them unmarked); from the Hex box,
+// the whole characters its selected digits made. The other box scrolls the
+// mark into view and keeps its focus and caret. While the link holds after
+// reading the Hex box, the characters it ignored as not hex digits are
+// drawn muted. A line says what stands at the caret of the focused box.
+// After a selection was converted, the link covers that part of its box.
+//
+// The boxes' content never changes. A mark is extra selections; a long one
+// in the Hex box, and the muted noise, are formats of its rows in view.
+class BoxLink final : public QObject {
+  Q_OBJECT
+
+ public:
+  BoxLink(TextBox* text_box, TextBox* hex_box, QLabel* caret_line);
+
+  // The boxes now hold the two sides of a conversion that `link` maps;
+  // `hex_was_read`: the Text box was filled from the Hex box. The box that
+  // was read holds that side from its content unit `source_offset` on (a
+  // selection converted); the other box holds nothing but its side.
+  void set(DigitLink link, bool hex_was_read, std::size_t source_offset = 0);
+
+  // Whether the boxes still hold what the last conversion left.
+  [[nodiscard]] bool holds() const;
+
+  // The content units marked in `box` (in the units of its content), if
+  // any.
+  [[nodiscard]] std::optional<DigitLink::Span> marked(const TextBox* box) const;
+
+  // What the caret line says now.
+  [[nodiscard]] QString caret_text() const;
+
+ private:
+  // What a box was last handed as extra selections.
+  struct Painted {
+    std::optional<DigitLink::Span> mark;
+    bool linked = false;
+    // Null once the document is gone, so never taken for a new one.
+    QPointer<QTextDocument> document;
+    int revision = -1;
+    qint64 palette = 0;
+    friend bool operator==(const Painted&, const Painted&) = default;
+  };
+
+  struct Side {
+    TextBox* box = nullptr;
+    QTextDocument* document = nullptr;
+    std::optional<DigitLink::Span> mark;
+    // The caret, selection and document state last answered, so that the
+    // two signals one move sends cost one answer.
+    std::array<int, 4> answered{-1, -1, -1, -1};
+    std::optional<DigitLink::Made> made;
+    std::optional<Painted> painted;
+  };
+
+  void caret_moved(TextBox* box);
+  // What the caret line says for `box`, given what made its selection.
+  [[nodiscard]] QString caret_text(
+      const TextBox* box, const std::optional<DigitLink::Made>& made) const;
+  [[nodiscard]] const TextBox* focused() const;
+  // The caret, the selection's anchor, the document's revision and whether
+  // the link holds: what an answer depends on.
+  [[nodiscard]] std::array<int, 4> state_of(const TextBox* box) const;
+  // Shows `side`'s mark and, in the Hex box after it was read, its muted
+  // noise in view.
+  void paint(Side& side);
+  void update_caret_line();
+  // The mark and the caret line both come from one question to the link.
+  // In the units of the boxes' content.
+  [[nodiscard]] std::optional<DigitLink::Made> made_at(
+      const TextBox* box) const;
+  // Where the link's side of `box` starts in its content.
+  [[nodiscard]] std::size_t offset_of(const TextBox* box) const;
+  [[nodiscard]] Side& side_of(const TextBox* box);
+  [[nodiscard]] Side& other_than(const TextBox* box);
+
+  Side text_;
+  Side hex_;
+  QLabel* caret_line_;
+  std::optional<DigitLink> link_;
+  bool hex_was_read_ = false;
+  std::size_t source_offset_ = 0;
+  // Set while the link moves a box's caret itself, to scroll a mark into
+  // view.
+  bool scrolling_ = false;
+  // The Hex box's marked digits and muted noise, in view.
+  HexRowFormats hex_rows_;
+};
+
+}  // namespace tavrolin

@@ -1,0 +1,575 @@
+#include "app/window/app.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMoveEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QSizePolicy>
+#include <QString>
+#include <QStringView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstddef>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <variant>
+
+#include "app/box/marks.h"
+#include "app/box/symbol_font.h"
+#include "app/box/utf16_bridge.h"
+#include "codec/hex_codec.h"
+
+namespace tavrolin {
+namespace {
+
+const QString kConvertTextLabel =
+    QStringLiteral("Convert Text \u2192 UTF-16BE Hex");
+const QString kConvertHexLabel = QStringLiteral("Convert Hex \u2192 Text");
+const QString kConvertSelectionLabel = QStringLiteral("Convert Selection");
+
+// The word that names a box on its Copy and Clear buttons.
+QString short_name(status::Box box) {
+  return box == status::Box::text ? QStringLiteral("Text")
+                                  : QStringLiteral("Hex");
+}
+
+constexpr QSize kPreferredSize(880, 560);
+constexpr QSize kMinimumSize(800, 520);
+
+// One line of muted text. Its colour is mixed from the palette each time it
+// is painted, so a change of theme reaches it; text wider than the window
+// ends in "..." rather than widening the window (the full text stays in the
+// tooltip and the accessible name).
+class StatusLabel final : public QLabel {
+ public:
+  explicit StatusLabel(QWidget* parent) : QLabel(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  }
+
+  // One row of the font in use, asked when laid out: the platform's style
+  // may change the font after the label is made (it does on Windows).
+  [[nodiscard]] QSize sizeHint() const override {
+    const QMargins margins = contentsMargins();
+    return {0, fontMetrics().height() + margins.top() + margins.bottom()};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    // Quieter than the labels, in the same colour as the boxes' marks.
+    painter.setPen(muted(palette().color(QPalette::WindowText),
+                         palette().color(QPalette::Window)));
+    const QRect area = contentsRect();
+    painter.drawText(
+        area, Qt::AlignLeft | Qt::AlignVCenter,
+        fontMetrics().elidedText(QLabel::text(), Qt::ElideRight, area.width()));
+  }
+};
+
+// On Windows, QMessageBox answers Ctrl+C by putting its own title and text on
+// the clipboard, which would throw away what Copy Text or Copy Hex has just
+// put there. These boxes leave the clipboard alone.
+class MessageBox final : public QMessageBox {
+ public:
+  MessageBox(QWidget* parent, Icon icon, const QString& title,
+             const QString& text)
+      : QMessageBox(icon, title, text, QMessageBox::Ok, parent) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      event->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+};
+
+void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+              const QString& text) {
+  MessageBox box(parent, icon, title, text);
+  box.exec();
+}
+
+// Below this many UTF-16 units a conversion finishes before anyone would
+// notice; above it the user gets the wait cursor so the window does not look
+// hung while the one UI thread is busy.
+constexpr qsizetype kBusyCursorUnits = 256 * 1024;
+
+// Shows the wait cursor for its lifetime when the input is large, and takes
+// it down on every way out, exceptions included.
+class BusyCursor {
+ public:
+  explicit BusyCursor(qsizetype input_units)
+      : active_(input_units > kBusyCursorUnits) {
+    if (active_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~BusyCursor() {
+    if (active_) QApplication::restoreOverrideCursor();
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  bool active_;
+};
+
+// Runs `convert` on `input` under the wait cursor and writes its result into
+// `target`. Returns the message of the failure instead, with `target` left
+// as it was, so the caller can show it once the wait cursor is gone.
+template <typename Convert>
+[[nodiscard]] std::optional<QString> convert_into(const QString& input,
+                                                  TextBox* target,
+                                                  const QString& label,
+                                                  Convert convert) {
+  const BusyCursor busy(input.size());
+  try {
+    const std::u16string result = convert(units_of(input));
+    target->set_content(view_of(result), label);
+  } catch (const CodecError& error) {
+    return QString::fromUtf8(error.what());
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Not enough memory for this conversion.");
+  } catch (const std::exception& error) {
+    // Whatever else goes wrong is reported too, never left to end the
+    // program from inside a button's callback.
+    return QString::fromUtf8(error.what());
+  }
+  return std::nullopt;
+}
+
+// Ctrl+Return (and Ctrl+Enter on the keypad) inside `box` runs `action`, so
+// a conversion does not need the mouse.
+template <typename Action>
+void add_convert_shortcut(TextBox* box, App* app, Action action) {
+  for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut =
+        new QShortcut(QKeySequence(Qt::ControlModifier | key), box);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, app, action);
+  }
+}
+
+// "Convert Selection" in the context menu of `box`, and Ctrl+Shift+Return
+// (Ctrl+Shift+Enter on the keypad) inside it; offered only while the box has
+// a selection.
+void add_convert_selection(TextBox* box, App* app) {
+  auto* action = new QAction(kConvertSelectionLabel, box);
+  action->setObjectName(QStringLiteral("convert_selection"));
+  action->setShortcuts(
+      {QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Return),
+       QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Enter)});
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  action->setEnabled(false);
+  QObject::connect(box, &QPlainTextEdit::copyAvailable, action,
+                   &QAction::setEnabled);
+  QObject::connect(action, &QAction::triggered, app,
+                   [app, box] { app->convert_selection(box); });
+  box->addAction(action);
+}
+
+// The Read as choices, in the order of the cascade; Automatic first.
+void add_readings(QComboBox* read_as) {
+  read_as->addItem(QStringLiteral("Automatic"),
+                   QVariant::fromValue(static_cast<int>(Encoding::none)));
+  for (const Encoding encoding : {Encoding::utf16be, Encoding::utf16le,
+                                  Encoding::utf8, Encoding::latin1}) {
+    read_as->addItem(status::encoding_name(encoding),
+                     QVariant::fromValue(static_cast<int>(encoding)));
+  }
+}
+
+}  // namespace
+
+WindowSizes window_sizes(QSize available) {
+  const QSize minimum = kMinimumSize.boundedTo(available);
+  return {kPreferredSize.boundedTo(available).expandedTo(minimum), minimum};
+}
+
+void App::fit_to(QSize available) {
+  const WindowSizes sizes = window_sizes(available);
+  setMinimumSize(sizes.minimum);
+  resize(sizes.size);
+}
+
+void App::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QTimer::singleShot(0, this, &App::fit_frame_to_screen);
+}
+
+void App::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // A window manager frames the window some time after it is shown, which
+  // moves it.
+  fit_frame_to_screen();
+}
+
+void App::fit_frame_to_screen() {
+  const QScreen* shown_on = screen();
+  if (fitted_frame_ || shown_on == nullptr || isMaximized() || isFullScreen()) {
+    return;
+  }
+  const QSize decoration = frameGeometry().size() - size();
+  if (decoration.isEmpty()) return;  // not framed yet, or never
+  fitted_frame_ = true;
+  const QRect free = shown_on->availableGeometry();
+  const QSize room = free.size() - decoration;
+  if (size().width() <= room.width() && size().height() <= room.height()) {
+    return;
+  }
+  setMinimumSize(minimumSize().boundedTo(room));
+  resize(size().boundedTo(room));
+  move(free.topLeft());
+}
+
+void App::keyPressEvent(QKeyEvent* event) {
+  if (const std::optional<bool> back = focus_step_back(event)) {
+    focusNextPrevChild(!*back);
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == read_as && event->type() == QEvent::KeyPress) {
+    if (const std::optional<bool> back =
+            focus_step_back(static_cast<QKeyEvent*>(event))) {
+      focusNextPrevChild(!*back);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+App::App(QWidget* parent) : QWidget(parent) {
+  // Loaded once here rather than while the first mark is laid out.
+  (void)symbol_font_family();
+  setWindowTitle(QStringLiteral("Tavrolin (Offline)"));
+  build_ui();
+  const QScreen* shown_on = screen();
+  fit_to(shown_on != nullptr ? shown_on->availableSize() : kPreferredSize);
+}
+
+void App::build_ui() {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+
+  auto* frame = new QFrame(this);
+  frame->setObjectName(QStringLiteral("frame"));
+  outer->addWidget(frame);
+
+  auto* column = new QVBoxLayout(frame);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(0);
+
+  auto* heading =
+      new QLabel(QStringLiteral("Tavrolin (Text \u2194 UTF-16BE Hex)"), frame);
+  heading->setFont(QFont(QStringLiteral("Segoe UI"), 14, QFont::Bold));
+  column->addWidget(heading, 0, Qt::AlignLeft);
+  column->addSpacing(10);
+
+  // One labelled box with its row of buttons; the middle button stands 8 px
+  // apart from its neighbours.
+  const auto add_section = [&](const QString& title, const QString& short_name,
+                               const char* box_name, const char* row_name,
+                               const QString& convert_label) {
+    auto* label = new QLabel(title, frame);
+    column->addWidget(label, 0, Qt::AlignLeft);
+    column->addSpacing(5);
+
+    auto* box = new TextBox(frame);
+    box->setObjectName(QString::fromLatin1(box_name));
+    box->setAccessibleName(title);
+    label->setBuddy(box);
+    column->addWidget(box, 1);
+    column->addSpacing(10);
+
+    auto* row = new QWidget(frame);
+    row->setObjectName(QString::fromLatin1(row_name));
+    auto* row_layout = new QHBoxLayout(row);
+    row_layout->setContentsMargins(0, 0, 0, 0);
+    row_layout->setSpacing(0);
+    auto* convert = new QPushButton(convert_label, row);
+    auto* copy_button =
+        new QPushButton(QStringLiteral("Copy ") + short_name, row);
+    auto* clear_button =
+        new QPushButton(QStringLiteral("Clear ") + short_name, row);
+    row_layout->addWidget(convert);
+    row_layout->addSpacing(8);
+    row_layout->addWidget(copy_button);
+    row_layout->addSpacing(8);
+    row_layout->addWidget(clear_button);
+    column->addWidget(row, 0, Qt::AlignLeft);
+
+    // Undo or redo of a replacement says what the box holds now.
+    connect(box, &TextBox::replacement_stepped, this,
+            [this](bool undone, const QString& made_by) {
+              if (made_by.isEmpty()) return;
+              report(status::Stepped{undone, made_by},
+                     undone ? QStringLiteral("Undo") : QStringLiteral("Redo"));
+            });
+
+    // The callbacks read the box when pressed, not when built.
+    connect(copy_button, &QPushButton::clicked, this,
+            [this, box] { copy(box); });
+    connect(clear_button, &QPushButton::clicked, this,
+            [this, box] { clear(box); });
+    return std::tuple{box, convert, row_layout};
+  };
+
+  QPushButton* convert_button = nullptr;
+  QHBoxLayout* button_row = nullptr;
+  std::tie(text_box, convert_button, std::ignore) =
+      add_section(QStringLiteral("Text"), short_name(status::Box::text),
+                  "text_box", "btn_row1", kConvertTextLabel);
+  connect(convert_button, &QPushButton::clicked, this, &App::convert_text);
+  column->addSpacing(10);
+
+  std::tie(hex_box, convert_button, button_row) =
+      add_section(QStringLiteral("UTF-16BE Hex"), short_name(status::Box::hex),
+                  "hex_box", "btn_row2", kConvertHexLabel);
+  connect(convert_button, &QPushButton::clicked, this, &App::convert_hex);
+
+  // How the Hex box is read, after its buttons, for the button and
+  // Ctrl+Return alike.
+  button_row->addSpacing(16);
+  auto* read_as_label =
+      new QLabel(QStringLiteral("&Read as:"), button_row->parentWidget());
+  button_row->addWidget(read_as_label);
+  button_row->addSpacing(6);
+  read_as = new QComboBox(button_row->parentWidget());
+  read_as->setObjectName(QStringLiteral("read_as"));
+  read_as->setAccessibleName(QStringLiteral("Read as"));
+  read_as->setAccessibleDescription(
+      QStringLiteral("How Convert Hex \u2192 Text reads the bytes"));
+  add_readings(read_as);
+  read_as_label->setBuddy(read_as);
+  read_as->installEventFilter(this);
+  button_row->addWidget(read_as);
+  // Hex reads best in even columns; a long line shows as whole rows.
+  hex_box->use_fixed_pitch_rows();
+  column->addSpacing(8);
+
+  auto* status_row = new QHBoxLayout;
+  status_row->setSpacing(8);
+  status_line = new StatusLabel(frame);
+  status_line->setObjectName(QStringLiteral("status_line"));
+  status_line->setAccessibleName(QStringLiteral("Status"));
+  status_row->addWidget(status_line, 1);
+  likelier_button = new QPushButton(frame);
+  likelier_button->setObjectName(QStringLiteral("likelier_button"));
+  likelier_button->hide();
+  connect(likelier_button, &QPushButton::clicked, this, &App::read_likelier);
+  status_row->addWidget(likelier_button);
+  column->addLayout(status_row);
+  // Under it, a line of its own for what stands at the caret.
+  caret_line = new StatusLabel(frame);
+  caret_line->setObjectName(QStringLiteral("caret_line"));
+  caret_line->setAccessibleName(QStringLiteral("Caret"));
+  column->addWidget(caret_line);
+
+  add_convert_shortcut(text_box, this, &App::convert_text);
+  add_convert_shortcut(hex_box, this, &App::convert_hex);
+  add_convert_selection(text_box, this);
+  add_convert_selection(hex_box, this);
+  link = new BoxLink(text_box, hex_box, caret_line);
+}
+
+void App::report(const status::Action& action, const QString& button) {
+  // The offer of another reading lasts until the next action.
+  const auto* decoded = std::get_if<status::Decoded>(&action);
+  likelier_ = decoded != nullptr ? decoded->likelier : Encoding::none;
+  likelier_from_selection_ = decoded != nullptr && decoded->selection;
+  if (likelier_ != Encoding::none) {
+    likelier_button->setText(QStringLiteral("Read as ") +
+                             status::encoding_name(likelier_));
+  }
+  // Hidden before the focus could be lost with it, shown after the text.
+  if (likelier_ == Encoding::none && likelier_button->hasFocus())
+    focusNextChild();
+  likelier_button->setVisible(likelier_ != Encoding::none);
+  const QString text = status::describe(action);
+  status_line->setText(text);
+  status_line->setToolTip(text);
+  status_line->setAccessibleName(text);
+  status_line->setAccessibleDescription(QStringLiteral("After ") + button);
+}
+
+void App::convert_text() { encode(text_box->content(), -1); }
+
+void App::convert_hex() { decode(hex_box->content(), -1); }
+
+void App::convert_selection(TextBox* box) {
+  const QTextCursor selection = box->textCursor();
+  if (!selection.hasSelection()) return;
+  const QString part = box->content_between(selection.selectionStart(),
+                                            selection.selectionEnd());
+  if (box == text_box) {
+    encode(part, selection.selectionStart());
+  } else {
+    decode(part, selection.selectionStart());
+  }
+}
+
+void App::read_likelier() {
+  const Encoding encoding = likelier_;
+  if (encoding == Encoding::none) return;
+  read_as->setCurrentIndex(
+      read_as->findData(QVariant::fromValue(static_cast<int>(encoding))));
+  if (likelier_from_selection_ && hex_box->textCursor().hasSelection()) {
+    convert_selection(hex_box);
+  } else {
+    convert_hex();
+  }
+}
+
+void App::encode(const QString& text, int selection_start) {
+  const bool selection = selection_start >= 0;
+  const QString& label = selection ? kConvertSelectionLabel : kConvertTextLabel;
+  std::optional<status::Encoded> encoded;
+  std::optional<DigitLink> made_link;
+  const std::optional<QString> failure =
+      convert_into(text, hex_box, label, [&](std::u16string_view units) {
+        std::u16string hex = text_to_utf16be_hex(units);
+        made_link = DigitLink::encoded(units.size());
+        encoded = status::Encoded{status::count_characters(text),
+                                  static_cast<qsizetype>(hex.size()), selection,
+                                  text.size(), status::sms_parts(text)};
+        return hex;
+      });
+  if (failure) {
+    report(status::Refused{status::Box::hex}, label);
+    show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);
+    return;
+  }
+  report(*encoded, label);
+  link->set(std::move(*made_link), false,
+            selection ? static_cast<std::size_t>(
+                            text_box->units().units_before(selection_start))
+                      : 0);
+}
+
+void App::decode(const QString& hex, int selection_start) {
+  const bool selection = selection_start >= 0;
+  const QString& label = selection ? kConvertSelectionLabel : kConvertHexLabel;
+  const auto chosen = static_cast<Encoding>(read_as->currentData().toInt());
+  std::optional<status::Action> outcome;
+  std::optional<DigitLink> made_link;
+  // The digits a chosen encoding could not read, in the Hex box's content.
+  std::optional<std::pair<qsizetype, qsizetype>> unreadable;
+  const std::optional<QString> failure =
+      convert_into(hex, text_box, label, [&](std::u16string_view units) {
+        try {
+          DecodedText decoded = chosen == Encoding::none
+                                    ? decode_hex(units)
+                                    : decode_hex_as(units, chosen);
+          status::Decoded done;
+          done.encoding = decoded.encoding;
+          done.bytes = decoded.bytes();
+          done.characters = status::count_characters(view_of(decoded.text));
+          done.ignored = decoded.ignored;
+          // An x is never a digit, so "0x" is looked for only when some
+          // character was dropped.
+          done.zero_x = decoded.ignored > 0 && status::holds_zero_x(hex);
+          done.chosen = chosen != Encoding::none;
+          done.selection = selection;
+          if (chosen == Encoding::none) {
+            if (const std::optional<OtherReading> other =
+                    likelier_reading(decoded)) {
+              done.likelier = other->encoding;
+              done.likelier_preview = to_qstring(other->preview);
+            }
+          }
+          outcome = done;
+          made_link = DigitLink::decoded(units, decoded);
+          return std::move(decoded.text);
+        } catch (const OddHexDigitCount& odd) {
+          outcome =
+              status::OddDigits{odd.hex_digits(), status::holds_zero_x(hex)};
+          throw;
+        } catch (const MalformedBytes& malformed) {
+          outcome = status::Unreadable{QString::fromUtf8(malformed.what())};
+          unreadable = std::pair{static_cast<qsizetype>(malformed.hex_begin()),
+                                 static_cast<qsizetype>(malformed.hex_end())};
+          throw;
+        }
+      });
+  // A decoded text that could not be shown is refused like any failure.
+  if (failure &&
+      !(outcome && (std::holds_alternative<status::OddDigits>(*outcome) ||
+                    std::holds_alternative<status::Unreadable>(*outcome)))) {
+    outcome = status::Refused{status::Box::text};
+  }
+  report(*outcome, label);
+  if (!failure && made_link) {
+    link->set(std::move(*made_link), true,
+              selection ? static_cast<std::size_t>(
+                              hex_box->units().units_before(selection_start))
+                        : 0);
+  }
+  if (unreadable) {
+    // Shows where: the offending digits, selected in the Hex box.
+    const UnitDocument units = hex_box->units();
+    const qsizetype base = selection ? units.units_before(selection_start) : 0;
+    QTextCursor digits = hex_box->textCursor();
+    digits.setPosition(units.position_of_unit(base + unreadable->first));
+    digits.setPosition(units.position_of_unit(base + unreadable->second),
+                       QTextCursor::KeepAnchor);
+    hex_box->setTextCursor(digits);
+    hex_box->ensureCursorVisible();
+  }
+  if (failure)
+    show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);
+}
+
+void App::copy(TextBox* box) {
+  const QString content = box->content();
+  const status::Box which =
+      box == text_box ? status::Box::text : status::Box::hex;
+  report(status::Copied{which, status::count_characters(content)},
+         QStringLiteral("Copy ") + short_name(which));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(content);
+  // Let the clipboard change take effect before the modal box opens.
+  QCoreApplication::processEvents();
+  show_box(this, QMessageBox::Information, QStringLiteral("Copied"),
+           QStringLiteral("Copied to clipboard."));
+}
+
+// A replacement like a conversion's, so Ctrl+Z brings the text back; an
+// empty box stays as it is, with no undo step that changes nothing.
+void App::clear(TextBox* box) {
+  const status::Box which =
+      box == text_box ? status::Box::text : status::Box::hex;
+  const QString label = QStringLiteral("Clear ") + short_name(which);
+  const qsizetype characters = status::count_characters(box->content());
+  report(status::Cleared{which, characters}, label);
+  if (characters > 0) box->set_content({}, label);
+}
+
+}  // namespace tavrolin

@@ -1,0 +1,111 @@
+// The one main window: a Text box and a Hex box, each with a row of
+// Convert, Copy and Clear buttons, and a status line under them.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include "app/link/box_link.h"
+#include "app/window/status_line.h"
+#include "app/box/text_box.h"
+
+namespace tavrolin {
+
+// The window's first size and its minimum on a screen whose free area
+// (without panels) is `available`, in device-independent pixels: 880 x 560
+// where that fits, else the free area; the minimum 800 x 520, or the free
+// area where that is smaller, so that a small screen shows every control.
+struct WindowSizes {
+  QSize size;
+  QSize minimum;
+};
+[[nodiscard]] WindowSizes window_sizes(QSize available);
+
+// The program's window. Its slots read the boxes, hand the content to the
+// conversion core and write the result back or report a failure in a modal
+// box, and say what they did in the status line; the window itself holds no
+// state beyond the content of its boxes and that line.
+class App : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit App(QWidget* parent = nullptr);
+
+  // The Text box (upper) and the Hex box (lower); set once by build_ui.
+  TextBox* text_box = nullptr;
+  TextBox* hex_box = nullptr;
+  // One line of muted text under the buttons: what the last action did.
+  QLabel* status_line = nullptr;
+  // How "Convert Hex → Text" reads the bytes: "Automatic" (the cascade)
+  // or one encoding; each item's data is its Encoding. Automatic at every
+  // start.
+  QComboBox* read_as = nullptr;
+  // Beside the status line while the last automatic reading has a plainly
+  // likelier other one: reads the hex again in that encoding.
+  QPushButton* likelier_button = nullptr;
+  // Beside the status line: what stands at the caret of the focused box.
+  QLabel* caret_line = nullptr;
+  // Links the boxes after each conversion of a whole box.
+  BoxLink* link = nullptr;
+
+ public slots:
+  // Replaces the Hex box with the UTF-16BE hex of the Text box; on a text
+  // that has no UTF-16 form, shows the "Error" box and leaves the Hex box.
+  void convert_text();
+
+  // Replaces the Text box with the Hex box decoded as read_as says; on hex
+  // that cannot be decoded, shows the "Error" box, leaves the Text box and,
+  // for bytes the chosen encoding cannot read, selects their digits.
+  void convert_hex();
+
+  // Converts only the selection of `box` into the other box, as its
+  // convert button would convert the whole; nothing without a selection.
+  void convert_selection(TextBox* box);
+
+  // Takes the likelier reading the status line offers: chooses its
+  // encoding and converts again.
+  void read_likelier();
+
+  // Puts the content of `box` on the clipboard and confirms it.
+  void copy(TextBox* box);
+
+  // Empties `box`.
+  void clear(TextBox* box);
+
+  // Sizes the window for a screen whose free area is `available`.
+  void fit_to(QSize available);
+
+ protected:
+  // Ctrl+Tab and Ctrl+Shift+Tab that a control left (the buttons take
+  // only a plain Tab) move the focus along the window.
+  void keyPressEvent(QKeyEvent* event) override;
+  // The same for the Read as choice, which would take them as a search.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Once framed by the window manager: the frame too fits the free area.
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  void build_ui();
+  // Shrinks the window, frame and all, into its screen's free area, once
+  // it has a frame.
+  void fit_frame_to_screen();
+  bool fitted_frame_ = false;
+  // The encoding likelier_button offers, and whether the reading it
+  // corrects was of the Hex box's selection.
+  Encoding likelier_ = Encoding::none;
+  bool likelier_from_selection_ = false;
+  // Encodes `text` into the Hex box, or decodes `hex` into the Text box;
+  // `selection_start` is where a converted selection began, or -1.
+  void encode(const QString& text, int selection_start);
+  void decode(const QString& hex, int selection_start);
+  // Shows what the button labelled `button` did in the status line, for
+  // the eye and for screen readers.
+  void report(const status::Action& action, const QString& button);
+};
+
+}  // namespace tavrolin

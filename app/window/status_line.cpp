@@ -1,0 +1,199 @@
+#include "app/window/status_line.h"
+
+#include <algorithm>
+#include <variant>
+
+namespace tavrolin::status {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+template <typename Count>
+QString counted(Count count, const char* one, const char* many) {
+  return QString::number(count) + u' ' +
+         QString::fromLatin1(count == 1 ? one : many);
+}
+
+QString box_name(Box box) {
+  return box == Box::text ? QStringLiteral("Text box")
+                          : QStringLiteral("Hex box");
+}
+
+// Why the bytes did not stay with UTF-16, which users expect from a tool
+// named after it. The cascade tries UTF-16 only for an even count of at
+// least four bytes.
+QString why_not_utf16(std::size_t bytes) {
+  if (bytes == 2)
+    return QStringLiteral("a single UTF-16 unit is never read as UTF-16");
+  if (bytes % 2 != 0)
+    return QStringLiteral("an odd number of bytes is never read as UTF-16");
+  return QStringLiteral("the bytes are not well-formed UTF-16");
+}
+
+QString capitalised(QString sentence) {
+  if (!sentence.isEmpty()) sentence[0] = sentence[0].toUpper();
+  return sentence;
+}
+
+const QString kZeroX =
+    u" A 0x prefix is not skipped: its 0 is a hex digit and shifts every digit "
+    u"after it."_s;
+
+const QString kSelectionOnly = u" Only the selection was converted."_s;
+
+QString ignored_sentence(std::size_t ignored) {
+  if (ignored == 0) return {};
+  return u" Ignored "_s + counted(ignored, "character that is not a hex digit.",
+                                  "characters that are not hex digits.");
+}
+
+QString line_for(const Encoded& done) {
+  if (done.characters == 0)
+    return u"The Text box is empty, so the Hex box is empty too."_s;
+  // The units matter where they differ: a message holds 70 of them.
+  QString sizes;
+  if (done.units != done.characters)
+    sizes = counted(done.units, "UTF-16 unit", "UTF-16 units") + u", "_s;
+  sizes +=
+      done.sms == 1 ? u"1 SMS"_s : QString::number(done.sms) + u" SMS parts"_s;
+  return counted(done.characters, "character", "characters") + u" ("_s + sizes +
+         u") \u2192 "_s +
+         counted(done.hex_digits, "hex digit.", "hex digits.") +
+         (done.selection ? kSelectionOnly : QString());
+}
+
+QString line_for(const Decoded& done) {
+  const QString tail =
+      ignored_sentence(done.ignored) + (done.zero_x ? kZeroX : QString());
+  if (done.encoding == Encoding::none) {
+    return (done.ignored == 0
+                ? u"The Hex box is empty, so the Text box is empty too."_s
+                : u"No hex digits, so the Text box is empty."_s) +
+           tail;
+  }
+  QString text = u"Read as "_s + encoding_name(done.encoding) +
+                 (done.chosen ? u" (chosen): "_s : u": "_s) +
+                 counted(done.bytes, "byte", "bytes") + u" \u2192 "_s +
+                 counted(done.characters, "character.", "characters.");
+  // Why the cascade went past UTF-16; a chosen encoding needs no reason.
+  if (!done.chosen && done.encoding == Encoding::utf8) {
+    text += u' ' + capitalised(why_not_utf16(done.bytes)) + u'.';
+  } else if (!done.chosen && done.encoding == Encoding::latin1) {
+    text += u" Not UTF-8, and "_s + why_not_utf16(done.bytes) + u'.';
+  }
+  if (done.selection) text += kSelectionOnly;
+  text += tail;
+  if (done.likelier != Encoding::none) {
+    text += u" Also readable as "_s + encoding_name(done.likelier) +
+            u": \u201C"_s + one_line_preview(done.likelier_preview) +
+            u"\u201D"_s;
+  }
+  return text;
+}
+
+QString line_for(const Unreadable& done) {
+  return done.reason + u" The Text box keeps what it had."_s;
+}
+
+QString line_for(const OddDigits& done) {
+  return counted(done.hex_digits, "hex digit", "hex digits") +
+         u": the count must be even."_s + (done.zero_x ? kZeroX : QString());
+}
+
+QString line_for(const Refused& done) {
+  return u"Not converted; the "_s + box_name(done.target) +
+         u" keeps what it had."_s;
+}
+
+QString line_for(const Copied& done) {
+  if (done.characters == 0) {
+    return u"Copied the empty "_s + box_name(done.box) +
+           u": the clipboard is empty now."_s;
+  }
+  return u"Copied "_s + counted(done.characters, "character", "characters") +
+         u" from the "_s + box_name(done.box) + u'.';
+}
+
+QString line_for(const Cleared& done) {
+  if (done.characters == 0)
+    return u"The "_s + box_name(done.box) + u" was already empty."_s;
+  return u"Cleared "_s + counted(done.characters, "character", "characters") +
+         u" from the "_s + box_name(done.box) + u'.';
+}
+
+QString line_for(const Stepped& done) {
+  return (done.undone ? u"Undid "_s : u"Redid "_s) + done.action + u'.';
+}
+
+}  // namespace
+
+QString encoding_name(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::utf16be:
+      return QStringLiteral("UTF-16BE");
+    case Encoding::utf16le:
+      return QStringLiteral("UTF-16LE");
+    case Encoding::utf8:
+      return QStringLiteral("UTF-8");
+    case Encoding::latin1:
+      return QStringLiteral("ISO-8859-1");
+    case Encoding::none:
+      break;
+  }
+  return {};
+}
+
+QString one_line_preview(QStringView units) {
+  QString line;
+  line.reserve(units.size());
+  for (const QChar unit : units) {
+    const char16_t u = unit.unicode();
+    if (u == u'\n') {
+      line += QChar(0x23CE);
+    } else if (u < 0x20) {
+      line += QChar(0x2400 + u);
+    } else if (u == 0x7F) {
+      line += QChar(0x2421);
+    } else if (u == 0x2028 || u == 0x2029) {
+      line += QChar(0x23CE);
+    } else {
+      line += unit;
+    }
+  }
+  return line;
+}
+
+QString describe(const Action& action) {
+  return std::visit([](const auto& done) { return line_for(done); }, action);
+}
+
+qsizetype sms_parts(QStringView units) {
+  constexpr qsizetype kSingle = 70;
+  constexpr qsizetype kPart = 67;
+  if (units.size() <= kSingle) return units.isEmpty() ? 0 : 1;
+  qsizetype parts = 0;
+  for (qsizetype at = 0; at < units.size(); ++parts) {
+    qsizetype end = std::min(at + kPart, units.size());
+    // A pair cut in two would show as two broken characters.
+    if (end < units.size() && is_high_surrogate(units[end - 1].unicode()) &&
+        is_low_surrogate(units[end].unicode())) {
+      --end;
+    }
+    at = end;
+  }
+  return parts;
+}
+
+qsizetype count_characters(QStringView units) {
+  qsizetype pairs = 0;
+  for (qsizetype i = 1; i < units.size(); ++i)
+    pairs += is_low_surrogate(units[i].unicode()) &&
+             is_high_surrogate(units[i - 1].unicode());
+  return units.size() - pairs;
+}
+
+bool holds_zero_x(QStringView hex) {
+  return hex.contains(u"0x", Qt::CaseInsensitive);
+}
+
+}  // namespace tavrolin::status

@@ -1,0 +1,670 @@
+// The boxes linked after a conversion: a caret or selection in one marks
+// what made it, or what it made, in the other; an edit ends the link and an
+// undo back to the conversion brings it back; the caret line says what
+// stands at the caret.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QString>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "app/window/app.h"
+#include "app/link/box_link.h"
+#include "app/box/text_box.h"
+#include "app/box/unit_document.h"
+#include "tests/support/window_test_support.h"
+
+namespace tavrolin {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::click;
+
+const QString kConvertText = QStringLiteral("Convert Text \u2192 UTF-16BE Hex");
+const QString kConvertHex = QStringLiteral("Convert Hex \u2192 Text");
+
+// Sets the selection of `box` to content units [begin, end), the caret at
+// `end`.
+void select_units(TextBox* box, qsizetype begin, qsizetype end) {
+  const UnitDocument units = box->units();
+  QTextCursor cursor = box->textCursor();
+  cursor.setPosition(units.position_of_unit(begin));
+  cursor.setPosition(units.position_of_unit(end), QTextCursor::KeepAnchor);
+  box->setTextCursor(cursor);
+}
+
+// The runs of `box` its rows draw with `property` of their own (a colour,
+// a background), row by row.
+QList<QString> formatted_in(const TextBox* box,
+                            QTextFormat::Property property) {
+  QList<QString> runs;
+  for (QTextBlock row = box->document()->firstBlock(); row.isValid();
+       row = row.next()) {
+    for (const auto& range : row.layout()->formats()) {
+      if (range.format.hasProperty(property))
+        runs << row.text().mid(range.start, range.length);
+    }
+  }
+  return runs;
+}
+
+QList<QString> muted_in(const TextBox* box) {
+  return formatted_in(box, QTextFormat::ForegroundBrush);
+}
+
+// What `box` draws on the mark's background: its extra selections, or the
+// runs its rows format so.
+QList<QString> marked_digits_in(const TextBox* box) {
+  QList<QString> runs;
+  for (const auto& selection : box->extraSelections())
+    runs << selection.cursor.selectedText();
+  return runs + formatted_in(box, QTextFormat::BackgroundBrush);
+}
+
+// The link as a plain model sees it: the hex of a text as UTF-16BE, its
+// digits at known places among noise.
+struct LinkModel {
+  QString text;
+  QString hex;
+  QList<qsizetype> digit_at;  // hex position of each digit
+  // Where each side starts in its box: after Convert Selection, the box it
+  // read holds more than its side.
+  qsizetype text_offset = 0;
+  qsizetype hex_offset = 0;
+
+  static LinkModel of(const QString& text, QRandomGenerator& random,
+                      bool noisy) {
+    static const QList<QString> kNoise = {u" "_s, u","_s, u"\n"_s, u"U+"_s,
+                                          u", "_s};
+    LinkModel model{text, {}, {}};
+    for (const QChar unit : text) {
+      const QString digits =
+          QString::number(unit.unicode(), 16).toUpper().rightJustified(4, u'0');
+      for (const QChar digit : digits) {
+        if (noisy && random.bounded(4) == 0)
+          model.hex += kNoise[random.bounded(kNoise.size())];
+        model.digit_at << model.hex.size();
+        model.hex += digit;
+      }
+    }
+    return model;
+  }
+
+  [[nodiscard]] bool pair_at(qsizetype unit) const {
+    return unit + 1 < text.size() && text[unit].isHighSurrogate() &&
+           text[unit + 1].isLowSurrogate();
+  }
+
+  // Text units [begin, end) grown to whole characters; empty: the one
+  // after, or before at the end.
+  [[nodiscard]] std::pair<qsizetype, qsizetype> characters(
+      qsizetype begin, qsizetype end) const {
+    if (begin == end) {
+      if (begin == text.size()) {
+        begin = end - (end >= 2 && pair_at(end - 2) ? 2 : 1);
+      } else {
+        end = begin + 1;
+      }
+    }
+    if (begin > 0 && pair_at(begin - 1)) --begin;
+    if (end < text.size() && pair_at(end - 1)) ++end;
+    return {begin, end};
+  }
+
+  [[nodiscard]] DigitLink::Span digits_of(qsizetype begin,
+                                          qsizetype end) const {
+    const auto [first, last] = characters(begin, end);
+    return {static_cast<std::size_t>(digit_at[4 * first]),
+            static_cast<std::size_t>(digit_at[4 * last - 1] + 1)};
+  }
+
+  [[nodiscard]] DigitLink::Span units_of(qsizetype begin, qsizetype end) const {
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype d = 0; d < digit_at.size(); ++d) {
+      if (digit_at[d] >= begin && digit_at[d] < end) {
+        if (first < 0) first = d;
+        last = d;
+      }
+    }
+    if (first < 0) {
+      first = digit_at.size() - 1;
+      for (qsizetype d = 0; d < digit_at.size(); ++d) {
+        if (digit_at[d] >= begin) {
+          first = d;
+          break;
+        }
+      }
+      last = first;
+    }
+    const auto [from, to] = characters(first / 4, last / 4 + 1);
+    return {static_cast<std::size_t>(from), static_cast<std::size_t>(to)};
+  }
+};
+
+// What a selection [begin, end) of a box's content marks in the other box:
+// nothing outside the side the model covers, else what touches that side.
+std::optional<DigitLink::Span> mark_of(const LinkModel& model, bool in_text,
+                                       qsizetype begin, qsizetype end) {
+  const qsizetype offset = in_text ? model.text_offset : model.hex_offset;
+  const qsizetype covered = in_text ? model.text.size() : model.hex.size();
+  const bool outside = begin == end
+                           ? begin < offset || begin > offset + covered
+                           : end <= offset || begin >= offset + covered;
+  if (outside) return std::nullopt;
+  begin = std::clamp(begin, offset, offset + covered) - offset;
+  end = std::clamp(end, offset, offset + covered) - offset;
+  const DigitLink::Span span =
+      in_text ? model.digits_of(begin, end) : model.units_of(begin, end);
+  const auto by =
+      static_cast<std::size_t>(in_text ? model.hex_offset : model.text_offset);
+  return DigitLink::Span{span.begin + by, span.end + by};
+}
+
+// A text of `units` units: letters, accents, CJK and emoji.
+QString random_text(QRandomGenerator& random, int units) {
+  QString text;
+  while (text.size() < units) {
+    switch (random.bounded(4)) {
+      case 0:
+        text += QChar(u'a' + random.bounded(26));
+        break;
+      case 1:
+        text += QChar(0x00C0 + random.bounded(64));
+        break;
+      case 2:
+        text += QChar(0x4E00 + random.bounded(512));
+        break;
+      default:
+        text += QString::fromUcs4(U"\U0001F600");
+        break;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+class LinkTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<App> app_;
+
+  [[nodiscard]] QString marked_in(const TextBox* box) const {
+    const std::optional<DigitLink::Span> span = app_->link->marked(box);
+    if (!span) return u"(none)"_s;
+    return box->content().mid(static_cast<qsizetype>(span->begin),
+                              static_cast<qsizetype>(span->end - span->begin));
+  }
+
+ private slots:
+  void init() {
+    app_ = std::make_unique<App>();
+    app_->show();
+    app_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_.get()));
+  }
+
+  void cleanup() { app_.reset(); }
+
+  void marks_the_other_side_data() {
+    QTest::addColumn<QString>("convert");  // the box converted from
+    QTest::addColumn<QString>("reading");  // Read as
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("from");  // the box the selection is in
+    QTest::addColumn<int>("begin");     // content units
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("marked");
+    const QString text = u"text"_s;
+    const QString hex = u"hex"_s;
+    const QString automatic = u"Automatic"_s;
+    QTest::newRow("encoded: a character")
+        << text << automatic << u"Hi"_s << text << 1 << 2 << u"0069"_s;
+    QTest::newRow("encoded: caret at the start is the character after it")
+        << text << automatic << u"Hi"_s << text << 0 << 0 << u"0048"_s;
+    QTest::newRow("encoded: caret at the end is the one before it")
+        << text << automatic << u"Hi"_s << text << 2 << 2 << u"0069"_s;
+    QTest::newRow("encoded: half a pair is the whole pair")
+        << text << automatic << u"A\U0001F600B"_s << text << 1 << 2
+        << u"D83DDE00"_s;
+    QTest::newRow("encoded: digits of a pair make the pair")
+        << text << automatic << u"A\U0001F600B"_s << hex << 9 << 10
+        << u"\U0001F600"_s;
+    QTest::newRow("decoded UTF-16BE: noise between digits is in the span")
+        << hex << automatic << u"00 48 00 69"_s << text << 1 << 2 << u"00 69"_s;
+    QTest::newRow("decoded UTF-16BE: a leading BOM is a character")
+        << hex << automatic << u"FEFF0041"_s << text << 1 << 2 << u"0041"_s;
+    QTest::newRow("decoded UTF-8: three bytes of one character")
+        << hex << u"UTF-8"_s << u"E4 B8 AD E6 96 87"_s << text << 1 << 2
+        << u"E6 96 87"_s;
+    QTest::newRow("decoded UTF-8: one digit is its whole character")
+        << hex << u"UTF-8"_s << u"E4 B8 AD E6 96 87"_s << hex << 7 << 8
+        << u"\u4E2D"_s;
+    QTest::newRow("decoded UTF-8: a caret in noise is the next digit's")
+        << hex << u"UTF-8"_s << u"E4 B8 AD E6 96 87"_s << hex << 8 << 8
+        << u"\u6587"_s;
+    QTest::newRow("decoded ISO-8859-1: one byte a character")
+        << hex << automatic << u"48E9"_s << text << 1 << 2 << u"E9"_s;
+    QTest::newRow("decoded after a header that counted as digits")
+        << hex << automatic << u"AT+CMGR=12\n00480069"_s << hex << 12 << 13
+        << u"H"_s;
+  }
+
+  void marks_the_other_side() {
+    QFETCH(QString, convert);
+    QFETCH(QString, reading);
+    QFETCH(QString, input);
+    QFETCH(QString, from);
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    QFETCH(QString, marked);
+    app_->read_as->setCurrentIndex(app_->read_as->findText(reading));
+    TextBox* source = convert == u"text" ? app_->text_box : app_->hex_box;
+    source->set_content(input);
+    const auto boxes =
+        click(*app_, convert == u"text" ? kConvertText : kConvertHex);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), 0);
+    QVERIFY(app_->link->holds());
+    TextBox* in = from == u"text" ? app_->text_box : app_->hex_box;
+    TextBox* other = in == app_->text_box ? app_->hex_box : app_->text_box;
+    in->setFocus();
+    select_units(in, begin, end);
+    QCOMPARE(marked_in(other), marked);
+    QCOMPARE(app_->link->marked(in), std::nullopt);
+    // The content never changes and the other box keeps its caret.
+    QCOMPARE(source->content(), input);
+    QVERIFY(!other->textCursor().hasSelection());
+  }
+
+  // Convert Selection links the part it read: a caret or selection outside
+  // it marks nothing, one that reaches past its edge marks what is inside.
+  void a_converted_selection_links_its_part_data() {
+    QTest::addColumn<QString>("convert");  // the box converted from
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("part_begin");  // the selection converted
+    QTest::addColumn<int>("part_end");
+    QTest::addColumn<QString>("from");  // the box the selection is in
+    QTest::addColumn<int>("begin");     // content units
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("marked");
+    const QString text = u"text"_s;
+    const QString hex = u"hex"_s;
+    const QString line = u"AT+CMGS=5 0048 0069 OK"_s;
+    QTest::newRow("hex: a character of the text")
+        << hex << line << 10 << 19 << text << 1 << 2 << u"0069"_s;
+    QTest::newRow("hex: a digit of the part")
+        << hex << line << 10 << 19 << hex << 15 << 16 << u"i"_s;
+    QTest::newRow("hex: the caret at the part's end")
+        << hex << line << 10 << 19 << hex << 19 << 19 << u"i"_s;
+    QTest::newRow("hex: a caret before the part")
+        << hex << line << 10 << 19 << hex << 3 << 3 << u"(none)"_s;
+    QTest::newRow("hex: a caret after the part")
+        << hex << line << 10 << 19 << hex << 20 << 20 << u"(none)"_s;
+    QTest::newRow("hex: a selection that ends where the part starts")
+        << hex << line << 10 << 19 << hex << 4 << 10 << u"(none)"_s;
+    QTest::newRow("hex: a selection across the part's start")
+        << hex << line << 10 << 19 << hex << 5 << 12 << u"H"_s;
+    QTest::newRow("text: a character of the part")
+        << text << u"xHiy"_s << 1 << 3 << text << 2 << 3 << u"0069"_s;
+    QTest::newRow("text: the caret at the part's start")
+        << text << u"xHiy"_s << 1 << 3 << text << 1 << 1 << u"0048"_s;
+    QTest::newRow("text: a caret before the part")
+        << text << u"xHiy"_s << 1 << 3 << text << 0 << 0 << u"(none)"_s;
+    QTest::newRow("text: a selection across the part's end")
+        << text << u"xHiy"_s << 1 << 3 << text << 2 << 4 << u"0069"_s;
+    QTest::newRow("text: digits of the hex")
+        << text << u"xHiy"_s << 1 << 3 << hex << 4 << 5 << u"i"_s;
+  }
+
+  void a_converted_selection_links_its_part() {
+    QFETCH(QString, convert);
+    QFETCH(QString, input);
+    QFETCH(int, part_begin);
+    QFETCH(int, part_end);
+    QFETCH(QString, from);
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    QFETCH(QString, marked);
+    TextBox* source = convert == u"text" ? app_->text_box : app_->hex_box;
+    source->set_content(input);
+    source->setFocus();
+    select_units(source, part_begin, part_end);
+    QTest::keyClick(source, Qt::Key_Return,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(app_->link->holds());
+    TextBox* in = from == u"text" ? app_->text_box : app_->hex_box;
+    TextBox* other = in == app_->text_box ? app_->hex_box : app_->text_box;
+    in->setFocus();
+    select_units(in, begin, end);
+    QCOMPARE(marked_in(other), marked);
+    QCOMPARE(source->content(), input);
+  }
+
+  // Only the noise of the part a selection conversion read is muted; the
+  // caret line counts bytes in that part and digits in the Hex box.
+  void a_converted_selection_mutes_and_counts_its_part() {
+    app_->hex_box->set_content(u"AT+CMGS=5 0048,0069 OK"_s);
+    app_->hex_box->setFocus();
+    select_units(app_->hex_box, 10, 19);
+    QTest::keyClick(app_->hex_box, Qt::Key_Return,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(app_->text_box->content(), u"Hi"_s);
+    QCOMPARE(muted_in(app_->hex_box), QList<QString>{u","_s});
+    app_->text_box->setFocus();
+    select_units(app_->text_box, 1, 1);
+    QCOMPARE(app_->caret_line->text(),
+             u"U+0069 i \u00B7 UTF-16 0069 \u00B7 bytes 3\u20134 \u00B7 "
+             u"digits 16\u201319"_s);
+  }
+
+  // An edit of either box ends the link; an undo back to the conversion
+  // brings it back, and a redo of the edit ends it again.
+  void edits_end_the_link() {
+    app_->text_box->set_content(u"Hi"_s);
+    QVERIFY(click(*app_, kConvertText));
+    TextBox* text = app_->text_box;
+    text->setFocus();
+    select_units(text, 0, 1);
+    QCOMPARE(marked_in(app_->hex_box), u"0048"_s);
+    QCOMPARE(marked_digits_in(app_->hex_box), QList<QString>{u"0048"_s});
+
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, u"!"_s);
+    QVERIFY(!app_->link->holds());
+    QCOMPARE(app_->link->marked(app_->hex_box), std::nullopt);
+    QCOMPARE(marked_digits_in(app_->hex_box), QList<QString>{});
+
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(text->content(), u"Hi"_s);
+    QVERIFY(app_->link->holds());
+    select_units(text, 1, 2);
+    QCOMPARE(marked_in(app_->hex_box), u"0069"_s);
+
+    QTest::keyClick(text, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(!app_->link->holds());
+
+    // So does an edit of the other box.
+    QVERIFY(click(*app_, kConvertText));
+    QVERIFY(app_->link->holds());
+    app_->hex_box->setFocus();
+    QTest::keyClicks(app_->hex_box, u"0"_s);
+    QVERIFY(!app_->link->holds());
+  }
+
+  // The other box scrolls its mark into view, its caret left where it
+  // was; so does the box the mark comes from.
+  void the_mark_is_scrolled_into_view() {
+    app_->text_box->set_content(u"line of text\n"_s.repeated(2000));
+    QVERIFY(click(*app_, kConvertText));
+    TextBox* text = app_->text_box;
+    TextBox* hex = app_->hex_box;
+    hex->moveCursor(QTextCursor::Start);
+    text->setFocus();
+    const qsizetype end = text->content().size();
+    select_units(text, end - 3, end - 2);
+    const std::optional<DigitLink::Span> mark = app_->link->marked(hex);
+    QVERIFY(mark.has_value());
+    QTextCursor at(hex->document());
+    at.setPosition(
+        hex->units().position_of_unit(static_cast<qsizetype>(mark->begin)));
+    QVERIFY(hex->viewport()->rect().contains(hex->cursorRect(at)));
+    QCOMPARE(hex->textCursor().position(), 0);
+    QVERIFY(text->viewport()->rect().contains(text->cursorRect()));
+  }
+
+  // After reading the Hex box, what was ignored is drawn muted; the
+  // content stays as it is, and an edit draws it plain again.
+  void noise_is_muted_while_linked() {
+    app_->hex_box->set_content(u"ok: 00 48, 00 69"_s);
+    QVERIFY(click(*app_, kConvertHex));
+    // Blanks look the same either way and are left as they are.
+    QCOMPARE(muted_in(app_->hex_box), (QList<QString>{u"ok: "_s, u", "_s}));
+    QCOMPARE(app_->hex_box->content(), u"ok: 00 48, 00 69"_s);
+    app_->hex_box->setFocus();
+    QTest::keyClicks(app_->hex_box, u"x"_s);
+    QCOMPARE(muted_in(app_->hex_box), QList<QString>{});
+    QTest::keyClick(app_->hex_box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(muted_in(app_->hex_box).size(), 2);
+    // Reading the Text box into the Hex box leaves nothing muted.
+    QVERIFY(click(*app_, kConvertText));
+    QCOMPARE(muted_in(app_->hex_box), QList<QString>{});
+  }
+
+  // The noise between the digits of a mark stays unmarked.
+  void a_short_mark_marks_digits_only() {
+    app_->hex_box->set_content(u"00 48, 00 69"_s);
+    QVERIFY(click(*app_, kConvertHex));
+    app_->text_box->setFocus();
+    select_units(app_->text_box, 0, 2);
+    QCOMPARE(marked_digits_in(app_->hex_box),
+             (QList<QString>{u"00"_s, u"48"_s, u"00"_s, u"69"_s}));
+  }
+
+  // However long the marked span, the noise between its digits stays
+  // unmarked, in every row in view.
+  void a_long_mark_marks_digits_only() {
+    app_->hex_box->set_content(u"0041, "_s.repeated(3000));
+    QVERIFY(click(*app_, kConvertHex));
+    app_->text_box->setFocus();
+    app_->text_box->selectAll();
+    const QList<QString> marked = marked_digits_in(app_->hex_box);
+    QCOMPARE_GT(marked.size(), 20);
+    QCOMPARE(marked.front(), u"0041"_s);
+    for (const QString& run : marked) {
+      QVERIFY2(
+          std::all_of(run.begin(), run.end(),
+                      [](QChar unit) { return is_hex_digit(unit.unicode()); }),
+          qPrintable(run));
+    }
+    QCOMPARE(muted_in(app_->hex_box).front(), u", "_s);
+  }
+
+  // Text an input method is composing in a row keeps its own look there,
+  // whatever the link draws in the other rows.
+  void composing_keeps_its_look() {
+    app_->hex_box->set_content(u"ok: 00 48\n"_s.repeated(60));
+    QVERIFY(click(*app_, kConvertHex));
+    TextBox* hex = app_->hex_box;
+    hex->setFocus();
+    select_units(hex, 30, 30);  // the start of the fourth row
+    hex->verticalScrollBar()->setValue(0);
+    QTextCharFormat underlined;
+    underlined.setFontUnderline(true);
+    QInputMethodEvent composing(
+        u"ab"_s, {{QInputMethodEvent::TextFormat, 0, 2,
+                   QVariant::fromValue(QTextFormat(underlined))}});
+    QApplication::sendEvent(hex, &composing);
+    QVERIFY(app_->link->holds());
+    // A scroll formats the rows in view again.
+    hex->verticalScrollBar()->setValue(1);
+    const QList<QTextLayout::FormatRange> composed =
+        hex->document()->findBlockByNumber(3).layout()->formats();
+    QVERIFY(std::any_of(composed.begin(), composed.end(),
+                        [](const QTextLayout::FormatRange& range) {
+                          return range.format.fontUnderline();
+                        }));
+    QCOMPARE(hex->document()->findBlockByNumber(4).layout()->formats().size(),
+             1);
+  }
+
+  // Only the rows in view are muted: those that left it are drawn plain,
+  // so a long paste carries formats on a screenful of rows at most.
+  void noise_is_muted_in_view_only() {
+    app_->hex_box->set_content(u"00 41, 00 42\n"_s.repeated(3000));
+    QVERIFY(click(*app_, kConvertHex));
+    TextBox* hex = app_->hex_box;
+    const auto muted_rows = [hex] {
+      QList<int> rows;
+      for (QTextBlock row = hex->document()->firstBlock(); row.isValid();
+           row = row.next()) {
+        if (!row.layout()->formats().isEmpty()) rows << row.blockNumber();
+      }
+      return rows;
+    };
+    QVERIFY(muted_rows().contains(0));
+    hex->verticalScrollBar()->setValue(hex->verticalScrollBar()->maximum());
+    const QList<int> rows = muted_rows();
+    QVERIFY(!rows.isEmpty());
+    QVERIFY(!rows.contains(0));
+    QVERIFY(rows.contains(2999));
+    QCOMPARE_LT(rows.size(), 200);
+  }
+
+  // Random conversions, carets and selections in either box, checked at
+  // each step against the model; an edit ends the link and its undo brings
+  // it back. TAVROLIN_MODEL_SEED and TAVROLIN_MODEL_STEPS walk further by
+  // hand.
+  void random_moves_match_the_model() {
+    bool ok = false;
+    const quint32 seed =
+        qEnvironmentVariable("TAVROLIN_MODEL_SEED").toUInt(&ok);
+    const int steps = qEnvironmentVariableIntValue("TAVROLIN_MODEL_STEPS");
+    const QList<quint32> seeds =
+        ok ? QList<quint32>{seed} : QList<quint32>{1, 2, 3};
+    for (const quint32 walk : seeds) {
+      QRandomGenerator random(walk);
+      LinkModel model;
+      for (int step = 0; step < (steps > 0 ? steps : 150); ++step) {
+        const QByteArray where = "seed " + QByteArray::number(walk) +
+                                 ", step " + QByteArray::number(step);
+        const int action = model.text.isEmpty() ? 0 : random.bounded(10);
+        if (action == 0) {
+          // A conversion, either way; the hex read back is UTF-16BE.
+          const bool noisy = random.bounded(2) == 0;
+          model = LinkModel::of(random_text(random, 2 + random.bounded(40)),
+                                random, noisy);
+          // Or Convert Selection of that side amid more content.
+          const bool part = random.bounded(3) == 0;
+          const QString before =
+              part ? random_text(random, random.bounded(4)) : QString();
+          const QString after =
+              part ? random_text(random, random.bounded(4)) : QString();
+          const bool from_text = random.bounded(2) == 0;
+          TextBox* source = from_text ? app_->text_box : app_->hex_box;
+          const QString side = from_text ? model.text : model.hex;
+          source->set_content(before + side + after);
+          if (part) {
+            source->setFocus();
+            select_units(source, before.size(), before.size() + side.size());
+            QTest::keyClick(source, Qt::Key_Return,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+          } else {
+            QVERIFY2(click(*app_, from_text ? kConvertText : kConvertHex),
+                     where.constData());
+          }
+          (from_text ? model.text_offset : model.hex_offset) = before.size();
+          if (from_text) {
+            model.hex = app_->hex_box->content();
+            model.digit_at.clear();
+            for (qsizetype i = 0; i < model.hex.size(); ++i)
+              model.digit_at << i;
+          }
+          QCOMPARE(app_->text_box->content().mid(model.text_offset,
+                                                 model.text.size()),
+                   model.text);
+          QVERIFY2(app_->link->holds(), where.constData());
+          continue;
+        }
+        const bool in_text = random.bounded(2) == 0;
+        TextBox* box = in_text ? app_->text_box : app_->hex_box;
+        TextBox* other = in_text ? app_->hex_box : app_->text_box;
+        const qsizetype size = box->content().size();
+        if (action == 9) {
+          // An edit ends the link; its undo brings it back.
+          box->setFocus();
+          QTest::keyClick(box, Qt::Key_Z, Qt::NoModifier);
+          QVERIFY2(!app_->link->holds(), where.constData());
+          QCOMPARE(app_->link->marked(other), std::nullopt);
+          QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+          QVERIFY2(app_->link->holds(), where.constData());
+          continue;
+        }
+        qsizetype begin = random.bounded(static_cast<int>(size) + 1);
+        qsizetype end =
+            action < 4 ? begin : random.bounded(static_cast<int>(size) + 1);
+        if (end < begin) std::swap(begin, end);
+        box->setFocus();
+        select_units(box, begin, end);
+        const std::optional<DigitLink::Span> want =
+            mark_of(model, in_text, begin, end);
+        const std::optional<DigitLink::Span> got = app_->link->marked(other);
+        const auto shown = [](const std::optional<DigitLink::Span>& span) {
+          return span ? u"%1-%2"_s.arg(span->begin).arg(span->end)
+                      : u"nothing"_s;
+        };
+        QVERIFY2(got == want,
+                 qPrintable(QString::fromLatin1(where) +
+                            u": %1-%2 in the %3 box of “%4” marked "
+                            u"%5, not %6"_s.arg(begin)
+                                .arg(end)
+                                .arg(in_text ? u"Text"_s : u"Hex"_s)
+                                .arg(box->content())
+                                .arg(shown(got))
+                                .arg(shown(want))));
+      }
+    }
+  }
+
+  void caret_line_data() {
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a character read as UTF-8")
+        << u"UTF-8"_s << u"41 C3 A9"_s << u"text"_s << 1 << 1
+        << u"U+00E9 \u00E9 \u00B7 UTF-16 00E9 \u00B7 UTF-8 C3 A9 \u00B7 "
+           u"bytes 2\u20133 \u00B7 digits 4\u20138"_s;
+    QTest::newRow("a pair read as UTF-16BE")
+        << u"Automatic"_s << u"D83DDE00"_s << u"text"_s << 0 << 0
+        << u"U+1F600 \U0001F600 \u00B7 UTF-16 D83D DE00 \u00B7 bytes "
+           u"1\u20134 \u00B7 digits 1\u20138"_s;
+    QTest::newRow("a digit in the Hex box")
+        << u"UTF-8"_s << u"41 C3 A9"_s << u"hex"_s << 3 << 3
+        << u"U+0043 C \u00B7 UTF-16 0043 \u00B7 makes U+00E9 \u00E9 \u00B7 "
+           u"bytes 2\u20133 \u00B7 digits 4\u20138"_s;
+    QTest::newRow("a tab, as its Control Picture")
+        << u"ISO-8859-1"_s << u"09 7F"_s << u"text"_s << 0 << 0
+        << u"U+0009 \u2409 \u00B7 UTF-16 0009 \u00B7 ISO-8859-1 09 \u00B7 "
+           u"bytes 1 \u00B7 digits 1\u20132"_s;
+    QTest::newRow("DEL, as its Control Picture")
+        << u"ISO-8859-1"_s << u"09 7F"_s << u"text"_s << 1 << 1
+        << u"U+007F \u2421 \u00B7 UTF-16 007F \u00B7 ISO-8859-1 7F \u00B7 "
+           u"bytes 2 \u00B7 digits 4\u20135"_s;
+    QTest::newRow("a selection")
+        << u"UTF-8"_s << u"41 C3 A9"_s << u"text"_s << 0 << 2
+        << u"2 characters \u00B7 2 UTF-16 units \u00B7 3 bytes selected"_s;
+  }
+
+  void caret_line() {
+    QFETCH(QString, reading);
+    QFETCH(QString, hex);
+    QFETCH(QString, box);
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    QFETCH(QString, line);
+    app_->read_as->setCurrentIndex(app_->read_as->findText(reading));
+    app_->hex_box->set_content(hex);
+    QVERIFY(click(*app_, kConvertHex));
+    TextBox* in = box == u"text" ? app_->text_box : app_->hex_box;
+    in->setFocus();
+    select_units(in, begin, end);
+    QCOMPARE(app_->caret_line->text(), line);
+    QCOMPARE(app_->caret_line->accessibleName(), line);
+  }
+};
+
+}  // namespace tavrolin
+
+QTEST_MAIN(tavrolin::LinkTest)
+#include "link_test.moc"

@@ -1,0 +1,345 @@
+// Reading hex the way the user means it: the Read as choice, the refusal of
+// bytes a chosen encoding cannot read, the offer of a likelier reading and
+// converting only a selection, each through the window's real controls.
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QString>
+#include <QtTest>
+#include <memory>
+
+#include "app/window/app.h"
+#include "app/box/text_box.h"
+#include "app/box/utf16_bridge.h"
+#include "codec/hex_codec.h"
+#include "tests/support/window_test_support.h"
+
+namespace tavrolin {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::click;
+
+const QString kConvertHex = QStringLiteral("Convert Hex \u2192 Text");
+
+// The message the core gives for reading `hex` as `encoding`; empty if it
+// reads.
+QString unreadable(const QString& hex, Encoding encoding) {
+  return testing::core_failure(
+      [&] { return decode_hex_as(units_of(hex), encoding); });
+}
+
+}  // namespace
+
+class ReadingTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<App> app_;
+
+  void show_active() {
+    app_->show();
+    app_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_.get()));
+  }
+
+  void choose(const QString& reading) {
+    const int index = app_->read_as->findText(reading);
+    QVERIFY2(index >= 0, qPrintable(reading));
+    app_->read_as->setCurrentIndex(index);
+  }
+
+  // Selects the first `what` in `box`.
+  static void select(TextBox* box, const QString& what) {
+    const qsizetype at = box->content().indexOf(what);
+    QVERIFY2(at >= 0, qPrintable(what));
+    const UnitDocument units = box->units();
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(units.position_of_unit(at));
+    cursor.setPosition(units.position_of_unit(at + what.size()),
+                       QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+  }
+
+  // The units selected in `box`.
+  static QString selected(const TextBox* box) {
+    const QTextCursor cursor = box->textCursor();
+    return box->content_between(cursor.selectionStart(), cursor.selectionEnd());
+  }
+
+ private slots:
+  void init() { app_ = std::make_unique<App>(); }
+
+  void cleanup() {
+    QStringList leaked;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget != app_.get() && widget->isVisible()) {
+        leaked << widget->metaObject()->className() + QStringLiteral(" ") +
+                      widget->windowTitle();
+      }
+    }
+    app_.reset();
+    QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join(u", ")));
+  }
+
+  // Alt+R reaches the choice and the arrow keys change it; a click on the
+  // list picks from it. Ctrl+Return in the Hex box reads as chosen too.
+  void choice_by_keyboard_and_mouse() {
+    show_active();
+    app_->hex_box->setFocus();
+    QTest::keyClick(app_->hex_box, Qt::Key_R, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), app_->read_as);
+    QTest::keyClick(app_->read_as, Qt::Key_Down);
+    QTest::keyClick(app_->read_as, Qt::Key_Down);
+    QCOMPARE(app_->read_as->currentText(), u"UTF-16LE"_s);
+
+    app_->hex_box->set_content(u"48006900"_s);
+    app_->hex_box->setFocus();
+    QTest::keyClick(app_->hex_box, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(app_->text_box->content(), u"Hi"_s);
+
+    QTest::mouseClick(app_->read_as, Qt::LeftButton);
+    QAbstractItemView* list = app_->read_as->view();
+    QTRY_VERIFY(list->isVisible());
+    const QModelIndex utf8 = list->model()->index(3, 0);
+    // The list takes no click this soon after it opened.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(utf8).center());
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(app_->read_as->currentText(), u"UTF-8"_s);
+    app_->hex_box->set_content(u"E4 B8 AD E6 96 87"_s);
+    QVERIFY(click(*app_, kConvertHex));
+    QCOMPARE(app_->text_box->content(), u"\u4E2D\u6587"_s);
+  }
+
+  void chosen_reading_data() {
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("UTF-16LE, a memory dump")
+        << u"UTF-16LE"_s << u"480069002100"_s << u"Hi!"_s
+        << u"Read as UTF-16LE (chosen): 6 bytes \u2192 3 characters."_s;
+    QTest::newRow("UTF-16BE, one unit")
+        << u"UTF-16BE"_s << u"0048"_s << u"H"_s
+        << u"Read as UTF-16BE (chosen): 2 bytes \u2192 1 character."_s;
+    QTest::newRow("UTF-8, a firmware string")
+        << u"UTF-8"_s << u"E4B8ADE69687"_s << u"\u4E2D\u6587"_s
+        << u"Read as UTF-8 (chosen): 6 bytes \u2192 2 characters."_s;
+    QTest::newRow("ISO-8859-1 where UTF-16BE would read")
+        << u"ISO-8859-1"_s << u"48656C6C6F21"_s << u"Hello!"_s
+        << u"Read as ISO-8859-1 (chosen): 6 bytes \u2192 6 characters."_s;
+    QTest::newRow("a leading BOM stays a character")
+        << u"UTF-16LE"_s << u"FFFE4100"_s << u"\uFEFFA"_s
+        << u"Read as UTF-16LE (chosen): 4 bytes \u2192 2 characters."_s;
+    QTest::newRow("Automatic is the cascade")
+        << u"Automatic"_s << u"00480069"_s << u"Hi"_s
+        << u"Read as UTF-16BE: 4 bytes \u2192 2 characters."_s;
+  }
+
+  void chosen_reading() {
+    QFETCH(QString, reading);
+    QFETCH(QString, hex);
+    QFETCH(QString, text);
+    QFETCH(QString, status);
+    choose(reading);
+    app_->hex_box->set_content(hex);
+    const auto boxes = click(*app_, kConvertHex);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), 0);
+    QCOMPARE(app_->text_box->content(), text);
+    QCOMPARE(app_->status_line->text(), status);
+    QVERIFY(app_->likelier_button->isHidden());
+  }
+
+  // Bytes the chosen encoding cannot read are refused like an odd digit
+  // count: the "Error" box gives the core's sentence, the Text box keeps
+  // its text, and the offending digits are selected in the Hex box, also
+  // deep in a long line that the box holds in chunks.
+  void unreadable_bytes_are_refused_data() {
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("UTF-8 cut short at the end")
+        << u"UTF-8"_s << u"48 69 C3"_s << u"C3"_s;
+    QTest::newRow("UTF-16LE high surrogate, lower case")
+        << u"UTF-16LE"_s << u"4100 00d8 4100"_s << u"00d8"_s;
+    QTest::newRow("UTF-16BE, odd byte count")
+        << u"UTF-16BE"_s << u"ABCDEF"_s << u"EF"_s;
+    QTest::newRow("UTF-8 far into a long line")
+        << u"UTF-8"_s << u"41"_s.repeated(3000) + u"FF41"_s << u"FF"_s;
+  }
+
+  void unreadable_bytes_are_refused() {
+    QFETCH(QString, reading);
+    QFETCH(QString, hex);
+    QFETCH(QString, digits);
+    choose(reading);
+    const QString message = unreadable(
+        hex, static_cast<Encoding>(app_->read_as->currentData().toInt()));
+    QVERIFY(message.startsWith(u"Not "_s));
+    app_->hex_box->set_content(hex);
+    app_->text_box->set_content(u"previous"_s);
+    const auto boxes = click(*app_, kConvertHex);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), 1);
+    QCOMPARE(boxes->at(0).title, u"Error"_s);
+    QCOMPARE(boxes->at(0).text, message);
+    QCOMPARE(app_->text_box->content(), u"previous"_s);
+    QCOMPARE(app_->hex_box->content(), hex);
+    QCOMPARE(app_->status_line->text(),
+             message + u" The Text box keeps what it had."_s);
+    QCOMPARE(selected(app_->hex_box), digits);
+  }
+
+  // After an automatic reading that another encoding plainly reads better,
+  // the status line offers it; one click reads the hex again that way, as
+  // one undo step.
+  void likelier_reading_is_offered_and_taken_data() {
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("automatic");
+    QTest::addColumn<QString>("offer");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a Windows memory dump")
+        << u"48 00 69 00 21 00 0A 00"_s << u"\u4800\u6900\u2100\u0A00"_s
+        << u"Also readable as UTF-16LE: \u201CHi!\u23CE\u201D"_s
+        << u"UTF-16LE"_s << u"Hi!\n"_s;
+    QTest::newRow("a UTF-8 firmware string")
+        << u"E4 B8 AD E6 96 87"_s << u"\uE4B8\uADE6\u9687"_s
+        << u"Also readable as UTF-8: \u201C\u4E2D\u6587\u201D"_s << u"UTF-8"_s
+        << u"\u4E2D\u6587"_s;
+    QTest::newRow("ASCII") << u"48 65 6C 6C 6F 21"_s << u"\u4865\u6C6C\u6F21"_s
+                           << u"Also readable as UTF-8: \u201CHello!\u201D"_s
+                           << u"UTF-8"_s << u"Hello!"_s;
+  }
+
+  void likelier_reading_is_offered_and_taken() {
+    QFETCH(QString, hex);
+    QFETCH(QString, automatic);
+    QFETCH(QString, offer);
+    QFETCH(QString, reading);
+    QFETCH(QString, text);
+    show_active();
+    app_->text_box->set_content(u"before"_s);
+    app_->hex_box->set_content(hex);
+    QVERIFY(click(*app_, kConvertHex));
+    QCOMPARE(app_->text_box->content(), automatic);
+    QVERIFY2(app_->status_line->text().endsWith(offer),
+             qPrintable(app_->status_line->text()));
+    QPushButton* take = app_->likelier_button;
+    QTRY_VERIFY(take->isVisible());
+    QCOMPARE(take->text(), u"Read as "_s + reading);
+
+    QTest::mouseClick(take, Qt::LeftButton);
+    QCOMPARE(app_->read_as->currentText(), reading);
+    QCOMPARE(app_->text_box->content(), text);
+    QVERIFY(app_->status_line->text().startsWith(u"Read as "_s + reading +
+                                                 u" (chosen): "_s));
+    QVERIFY(take->isHidden());
+
+    app_->text_box->setFocus();
+    QTest::keyClick(app_->text_box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->text_box->content(), automatic);
+    QTest::keyClick(app_->text_box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->text_box->content(), u"before"_s);
+  }
+
+  // Ctrl+Shift+Return, or Convert Selection in the box's menu, converts the
+  // selected part alone into the other box, as one undo step; the whole box
+  // stays what the buttons convert.
+  void convert_selection_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("by_menu");
+    const QString response =
+        u"+CMGR: \"REC UNREAD\",\"+31612345678\",,\"24/05/01,10:00:00+08\"\n"
+        u"00480065006C006C006F"_s;
+    for (const bool by_menu : {false, true}) {
+      const char* how = by_menu ? "menu" : "keys";
+      QTest::addRow("payload of an AT response, %s", how)
+          << u"hex"_s << response << u"00480065006C006C006F"_s << u"Hello"_s
+          << u"Read as UTF-16BE: 10 bytes \u2192 5 characters. Only the "
+             u"selection was converted."_s
+          << by_menu;
+      QTest::addRow("part of the text, %s", how)
+          << u"text"_s << u"say Hi!"_s << u"Hi"_s << u"00480069"_s
+          << u"2 characters (1 SMS) \u2192 8 hex digits. Only the selection "
+             u"was converted."_s
+          << by_menu;
+    }
+  }
+
+  void convert_selection() {
+    QFETCH(QString, source);
+    QFETCH(QString, content);
+    QFETCH(QString, part);
+    QFETCH(QString, result);
+    QFETCH(QString, status);
+    QFETCH(bool, by_menu);
+    show_active();
+    TextBox* from = source == u"hex" ? app_->hex_box : app_->text_box;
+    TextBox* to = from == app_->hex_box ? app_->text_box : app_->hex_box;
+    to->set_content(u"before"_s);
+    from->set_content(content);
+    from->setFocus();
+    select(from, part);
+
+    if (by_menu) {
+      const QPoint at = from->viewport()->rect().center();
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                              from->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(from->viewport(), &event);
+      QMenu* menu = nullptr;
+      QTRY_VERIFY((menu = qobject_cast<QMenu*>(
+                       QApplication::activePopupWidget())) != nullptr);
+      QAction* convert = nullptr;
+      for (QAction* action : menu->actions()) {
+        if (action->text() == u"Convert Selection") convert = action;
+      }
+      QVERIFY(convert != nullptr);
+      QVERIFY(convert->isEnabled());
+      menu->close();
+      convert->trigger();
+    } else {
+      QTest::keyClick(from, Qt::Key_Return,
+                      Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    QCOMPARE(to->content(), result);
+    QCOMPARE(from->content(), content);
+    QCOMPARE(app_->status_line->text(), status);
+
+    to->setFocus();
+    QTest::keyClick(to, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(to->content(), u"before"_s);
+    QCOMPARE(app_->status_line->text(), u"Undid Convert Selection."_s);
+  }
+
+  // Without a selection there is nothing to convert: the menu item is off
+  // and the keys leave both boxes alone.
+  void no_selection_converts_nothing() {
+    show_active();
+    app_->text_box->set_content(u"Hi"_s);
+    app_->hex_box->set_content(u"before"_s);
+    app_->text_box->setFocus();
+    QTest::keyClick(app_->text_box, Qt::Key_Return,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(app_->hex_box->content(), u"before"_s);
+    QCOMPARE(app_->text_box->content(), u"Hi"_s);
+    for (QAction* action : app_->text_box->actions())
+      QVERIFY(!action->isEnabled());
+  }
+};
+
+}  // namespace tavrolin
+
+QTEST_MAIN(tavrolin::ReadingTest)
+#include "reading_test.moc"
