@@ -615,6 +615,8 @@ int main(int argc, char** argv) {
   const std::string_view kernels = tavrolin::detail::active_kernel_set().name;
   std::printf("kernels: %.*s\n", static_cast<int>(kernels.size()),
               kernels.data());
+  if (!tavrolin::kernel_set_refusal().empty())
+    std::fprintf(stderr, "%s\n", tavrolin::kernel_set_refusal().c_str());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_all();

@@ -1,5 +1,4 @@
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -52,15 +51,28 @@ struct SetList {
 };
 
 SetList detect() {
-  SetList list;
-  list.sets[list.count++] = {"scalar", &scalar_kernels};
+  // The kernels of each set kernel_set_names lists, in its order; null for
+  // a set this build lacks or this processor cannot run.
+  const std::array<const Kernels*, kernel_set_names.size()> kernels = {
+    &scalar_kernels,
 #if defined(TAVROLIN_X86_KERNELS)
-  list.sets[list.count++] = {"sse2", &sse2_kernels};
-  if (cpu_runs_ssse3()) list.sets[list.count++] = {"ssse3", &ssse3_kernels};
+    &sse2_kernels,
+    cpu_runs_ssse3() ? &ssse3_kernels : nullptr,
+#else
+    nullptr,
+    nullptr,
 #endif
 #if defined(TAVROLIN_AVX2_KERNELS)
-  if (cpu_runs_avx2()) list.sets[list.count++] = {"avx2", &avx2_kernels};
+    cpu_runs_avx2() ? &avx2_kernels : nullptr,
+#else
+    nullptr,
 #endif
+  };
+  SetList list;
+  for (std::size_t i = 0; i < kernels.size(); ++i) {
+    if (kernels[i] != nullptr)
+      list.sets[list.count++] = {kernel_set_names[i], kernels[i]};
+  }
   return list;
 }
 
@@ -89,14 +101,6 @@ std::string known_names() {
   return names;
 }
 
-KernelSet chosen_at_start() {
-  const KernelChoice choice =
-      choose_kernel_set(runnable_kernel_sets(), requested_kernel_set());
-  if (!choice.refusal.empty())
-    std::fprintf(stderr, "tavrolin: %s\n", choice.refusal.c_str());
-  return choice.set;
-}
-
 }  // namespace
 
 std::span<const KernelSet> runnable_kernel_sets() {
@@ -122,11 +126,22 @@ KernelChoice choose_kernel_set(std::span<const KernelSet> runnable,
   return {fastest, std::move(refusal)};
 }
 
-const KernelSet& active_kernel_set() {
-  static const KernelSet active = chosen_at_start();
+const KernelChoice& active_kernel_choice() {
+  static const KernelChoice active =
+      choose_kernel_set(runnable_kernel_sets(), requested_kernel_set());
   return active;
 }
+
+const KernelSet& active_kernel_set() { return active_kernel_choice().set; }
 
 const Kernels& active_kernels() { return *active_kernel_set().kernels; }
 
 }  // namespace tavrolin::detail
+
+namespace tavrolin {
+
+const std::string& kernel_set_refusal() {
+  return detail::active_kernel_choice().refusal;
+}
+
+}  // namespace tavrolin

@@ -5,17 +5,11 @@
 #include <string>
 
 #include "codec/hex_bytes.h"
+#include "codec/hex_text.h"
 #include "codec/kernels.h"
 
 namespace tavrolin {
 namespace {
-
-std::string hex4(unsigned value) {
-  constexpr char digits[] = "0123456789ABCDEF";
-  std::string out(4, '0');
-  for (std::size_t i = 4; i-- > 0; value >>= 4) out[i] = digits[value & 0xF];
-  return out;
-}
 
 DecodedText decode_utf8_or_latin1(const unsigned char* bytes, std::size_t n) {
   std::u16string text = detail::uninitialized_u16string(n);
@@ -30,6 +24,82 @@ DecodedText decode_utf8_or_latin1(const unsigned char* bytes, std::size_t n) {
 
 }  // namespace
 
+std::string_view encoding_name(Encoding encoding) noexcept {
+  switch (encoding) {
+    case Encoding::utf16be:
+      return "UTF-16BE";
+    case Encoding::utf16le:
+      return "UTF-16LE";
+    case Encoding::utf8:
+      return "UTF-8";
+    case Encoding::latin1:
+      return "ISO-8859-1";
+    case Encoding::none:
+      break;
+  }
+  return "no encoding";
+}
+
+std::string code_point_name(char32_t value) {
+  return "U+" + detail::hex_upper(value, 4);
+}
+
+std::string text_to_bytes(std::u16string_view text, Encoding encoding) {
+  std::string bytes;
+  const auto byte = [&bytes](char32_t value) {
+    bytes += static_cast<char>(static_cast<unsigned char>(value & 0xFF));
+  };
+  const auto refuse = [encoding](char16_t unit) {
+    throw CodecError(std::string(encoding_name(encoding)) + " cannot hold " +
+                     code_point_name(unit) + ".");
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    switch (encoding) {
+      case Encoding::utf16be:
+        byte(unit >> 8);
+        byte(unit);
+        break;
+      case Encoding::utf16le:
+        byte(unit);
+        byte(unit >> 8);
+        break;
+      case Encoding::latin1:
+        if (unit > 0xFF) refuse(unit);
+        byte(unit);
+        break;
+      case Encoding::utf8: {
+        char32_t c = unit;
+        if (is_high_surrogate(unit) && i + 1 < text.size() &&
+            is_low_surrogate(text[i + 1])) {
+          c = 0x10000 + ((unit - 0xD800U) << 10) + (text[++i] - 0xDC00U);
+        } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
+          refuse(unit);
+        }
+        if (c < 0x80) {
+          byte(c);
+        } else if (c < 0x800) {
+          byte(0xC0 | c >> 6);
+          byte(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+          byte(0xE0 | c >> 12);
+          byte(0x80 | (c >> 6 & 0x3F));
+          byte(0x80 | (c & 0x3F));
+        } else {
+          byte(0xF0 | c >> 18);
+          byte(0x80 | (c >> 12 & 0x3F));
+          byte(0x80 | (c >> 6 & 0x3F));
+          byte(0x80 | (c & 0x3F));
+        }
+        break;
+      }
+      case Encoding::none:
+        throw std::invalid_argument("text_to_bytes: no encoding");
+    }
+  }
+  return bytes;
+}
+
 OddHexDigitCount::OddHexDigitCount(std::size_t hex_digits)
     : CodecError("Hex length must be even."), digits_(hex_digits) {}
 
@@ -38,8 +108,9 @@ std::u16string text_to_utf16be_hex(std::u16string_view text) {
   const std::size_t bad =
       kernels.find_unpaired_surrogate(text.data(), text.size());
   if (bad != text.size()) {
-    throw CodecError("Text holds an unpaired surrogate U+" + hex4(text[bad]) +
-                     " at position " + std::to_string(bad) + ".");
+    throw CodecError("Text holds an unpaired surrogate " +
+                     code_point_name(text[bad]) + " at position " +
+                     std::to_string(bad) + ".");
   }
   std::u16string hex = detail::uninitialized_u16string(text.size() * 4);
   kernels.encode_units(text.data(), text.size(), hex.data());

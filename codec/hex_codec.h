@@ -4,7 +4,8 @@
 // Every function here is pure: no state, callable from any thread.
 // The inner loops run on the fastest kernel set the processor has; the
 // environment variable TAVROLIN_KERNELS (scalar, sse2, ssse3 or avx2) forces
-// one, for testing and measuring each (codec/kernels.h).
+// one, for testing and measuring each (codec/kernels.h); kernel_set_refusal
+// says why a request was not met.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,16 @@ namespace tavrolin {
 }
 [[nodiscard]] constexpr bool is_low_surrogate(char16_t unit) noexcept {
   return (unit & 0xFC00) == 0xDC00;
+}
+
+// The characters of `units` in code points: a surrogate pair counts once,
+// as does an unpaired surrogate.
+[[nodiscard]] constexpr std::size_t count_code_points(
+    std::u16string_view units) noexcept {
+  std::size_t pairs = 0;
+  for (std::size_t i = 1; i < units.size(); ++i)
+    pairs += is_low_surrogate(units[i]) && is_high_surrogate(units[i - 1]);
+  return units.size() - pairs;
 }
 
 // Every unit that counts as a hex digit, values 0-15 then a-f again; every
@@ -67,6 +78,28 @@ struct DecodedText {
   // Bytes the digits made, which the cascade read.
   [[nodiscard]] std::size_t bytes() const noexcept { return hex_digits / 2; }
 };
+
+// The name the program gives `encoding`: "UTF-16BE", "UTF-16LE", "UTF-8",
+// "ISO-8859-1", or "no encoding" for Encoding::none.
+[[nodiscard]] std::string_view encoding_name(Encoding encoding) noexcept;
+
+// How the program names a code point or a code unit to the user: "U+" and
+// at least four uppercase hex digits ("U+00E9", "U+1F600").
+[[nodiscard]] std::string code_point_name(char32_t value);
+
+// The bytes of `text` (UTF-16 code units) in `encoding`: two a unit in
+// UTF-16BE or UTF-16LE, one to four a code point in UTF-8, one a unit in
+// ISO-8859-1. Throws CodecError for a unit that `encoding` cannot hold (an
+// unpaired surrogate in UTF-8, a unit above U+00FF in ISO-8859-1) and
+// std::invalid_argument for Encoding::none.
+[[nodiscard]] std::string text_to_bytes(std::u16string_view text,
+                                        Encoding encoding);
+
+// Why the kernel set TAVROLIN_KERNELS names is not the one in use (no such
+// set, or one this processor or build does not run), one line for the user;
+// empty when the variable is unset or met. The codec then runs on the
+// fastest set: a converter that stopped over a tuning knob would help nobody.
+[[nodiscard]] const std::string& kernel_set_refusal();
 
 // Encodes `text` (UTF-16 code units) as UTF-16BE and returns its bytes as
 // uppercase hex digits, four per code unit, with no separator and no BOM.

@@ -110,8 +110,8 @@ inline constexpr std::array<std::string_view, 4> kernel_set_names = {
 // Environment variable that forces the codec onto one kernel set by its
 // name, so the tests, the fuzz targets and the benchmark can run each set a
 // processor has. A name that is unknown, or of a set this processor or build
-// cannot run, is reported once on stderr and the fastest set is used, since
-// a converter that stops over a tuning knob would help nobody.
+// cannot run, leaves the fastest set in use, and kernel_set_refusal says
+// why.
 inline constexpr char kernel_set_variable[] = "TAVROLIN_KERNELS";
 
 struct KernelChoice {
@@ -125,7 +125,9 @@ struct KernelChoice {
 [[nodiscard]] KernelChoice choose_kernel_set(
     std::span<const KernelSet> runnable, std::string_view requested);
 
-// The set the codec runs on: chosen by kernel_set_variable once per process.
+// The set the codec runs on, chosen by kernel_set_variable once per process,
+// and why the variable was not met, if it was not.
+[[nodiscard]] const KernelChoice& active_kernel_choice();
 [[nodiscard]] const KernelSet& active_kernel_set();
 [[nodiscard]] const Kernels& active_kernels();
 

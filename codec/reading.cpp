@@ -10,26 +10,11 @@
 
 #include "codec/hex_bytes.h"
 #include "codec/hex_codec.h"
+#include "codec/hex_text.h"
 #include "codec/kernels.h"
 
 namespace tavrolin {
 namespace {
-
-const char* name_of(Encoding encoding) {
-  switch (encoding) {
-    case Encoding::utf16be:
-      return "UTF-16BE";
-    case Encoding::utf16le:
-      return "UTF-16LE";
-    case Encoding::utf8:
-      return "UTF-8";
-    case Encoding::latin1:
-      return "ISO-8859-1";
-    case Encoding::none:
-      break;
-  }
-  return "no encoding";
-}
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -170,13 +155,6 @@ TypedDigits typed_digits(std::u16string_view hex, std::size_t first,
   return result;
 }
 
-std::string hex4(unsigned value) {
-  constexpr char digits[] = "0123456789ABCDEF";
-  std::string out(4, '0');
-  for (std::size_t i = 4; i-- > 0; value >>= 4) out[i] = digits[value & 0xF];
-  return out;
-}
-
 // The typed digits two by two, one space between bytes: "e0 80".
 std::string spaced_bytes(const std::string& typed) {
   std::string out;
@@ -190,7 +168,7 @@ std::string spaced_bytes(const std::string& typed) {
 std::string message_of(Encoding encoding, const Fault& fault,
                        const std::string& typed, char16_t unit,
                        std::size_t bytes) {
-  std::string message = std::string("Not ") + name_of(encoding) + ": ";
+  std::string message = "Not " + std::string(encoding_name(encoding)) + ": ";
   const std::string at = " at byte " + std::to_string(fault.offset + 1);
   switch (fault.reason) {
     case Malformation::odd_byte_count:
@@ -199,7 +177,7 @@ std::string message_of(Encoding encoding, const Fault& fault,
                          : " bytes do not make whole 2-byte units.");
     case Malformation::unpaired_high_surrogate:
     case Malformation::unpaired_low_surrogate: {
-      const std::string value = hex4(unit);
+      const std::string value = detail::hex4(unit);
       message += "the unit " + value;
       if (typed != value) message += " (typed " + typed + ")";
       return message + at +

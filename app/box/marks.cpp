@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/box/utf16_bridge.h"
+#include "codec/hex_codec.h"
 
 namespace tavrolin {
 namespace {
@@ -191,9 +192,7 @@ char16_t marked_unit(const QTextFormat& format) {
 }
 
 QString unit_name(char16_t unit) {
-  return QStringLiteral("U+%1")
-      .arg(static_cast<int>(unit), 4, 16, QLatin1Char('0'))
-      .toUpper();
+  return QString::fromStdString(code_point_name(unit));
 }
 
 QColor muted(const QColor& text, const QColor& background) {

@@ -2,7 +2,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QLabel>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -12,7 +11,6 @@
 #include <string>
 
 #include "app/box/marks.h"
-#include "app/window/status_line.h"
 #include "app/box/text_box.h"
 #include "app/box/unit_document.h"
 #include "app/box/utf16_bridge.h"
@@ -52,85 +50,9 @@ Span selected_units(const TextBox* box) {
           static_cast<std::size_t>(units.units_before(cursor.selectionEnd()))};
 }
 
-QString hex_of(unsigned value, int width) {
-  return QString::number(value, 16).toUpper().rightJustified(width, u'0');
-}
-
-// The bytes of code point `c` in `encoding`, as hex, a blank between.
-QString bytes_in(char32_t c, Encoding encoding) {
-  QList<unsigned> bytes;
-  const auto utf16 = [&](bool big) {
-    const auto unit = [&](unsigned u) {
-      bytes << (big ? u >> 8 : u & 0xFF) << (big ? u & 0xFF : u >> 8);
-    };
-    if (c >= 0x10000) {
-      unit(0xD800 + ((c - 0x10000) >> 10));
-      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      unit(c);
-    }
-  };
-  switch (encoding) {
-    case Encoding::utf16be:
-      utf16(true);
-      break;
-    case Encoding::utf16le:
-      utf16(false);
-      break;
-    case Encoding::latin1:
-      bytes << (c & 0xFF);
-      break;
-    case Encoding::utf8:
-      if (c < 0x80) {
-        bytes << c;
-      } else if (c < 0x800) {
-        bytes << (0xC0 | c >> 6) << (0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        bytes << (0xE0 | c >> 12) << (0x80 | (c >> 6 & 0x3F))
-              << (0x80 | (c & 0x3F));
-      } else {
-        bytes << (0xF0 | c >> 18) << (0x80 | (c >> 12 & 0x3F))
-              << (0x80 | (c >> 6 & 0x3F)) << (0x80 | (c & 0x3F));
-      }
-      break;
-    case Encoding::none:
-      break;
-  }
-  QStringList parts;
-  for (const unsigned byte : bytes) parts << hex_of(byte, 2);
-  return parts.join(u' ');
-}
-
-// "first–last", counted from 1, for the span [begin, end).
-QString range(Span span) {
-  if (span.end <= span.begin + 1) return QString::number(span.begin + 1);
-  return QString::number(span.begin + 1) + u'\u2013' +
-         QString::number(span.end);
-}
-
-// "U+00E9 é" for the one character `units` holds.
-QString code_point(QStringView units) {
-  char32_t c = units[0].unicode();
-  if (units.size() == 2 && units[0].isHighSurrogate() &&
-      units[1].isLowSurrogate()) {
-    c = QChar::surrogateToUcs4(units[0], units[1]);
-  }
-  const QString shown =
-      c == u' ' ? u"\u2423"_s : status::one_line_preview(units);
-  return u"U+"_s + hex_of(c, 4) + u' ' + shown;
-}
-
-// "U+00E9 é · UTF-16 00E9".
-QString character(QStringView units) {
-  QStringList utf16;
-  for (const QChar unit : units) utf16 << hex_of(unit.unicode(), 4);
-  return code_point(units) + u" \u00B7 UTF-16 "_s + utf16.join(u' ');
-}
-
 }  // namespace
 
-BoxLink::BoxLink(TextBox* text_box, TextBox* hex_box, QLabel* caret_line)
-    : QObject(text_box), caret_line_(caret_line) {
+BoxLink::BoxLink(TextBox* text_box, TextBox* hex_box) : QObject(text_box) {
   text_.box = text_box;
   hex_.box = hex_box;
   for (TextBox* box : {text_box, hex_box}) {
@@ -149,7 +71,7 @@ BoxLink::BoxLink(TextBox* text_box, TextBox* hex_box, QLabel* caret_line)
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget* /*old*/, QWidget* now) {
             if (now != text_.box && now != hex_.box) {
-              update_caret_line();
+              announce_caret();
               return;
             }
             TextBox* box = now == text_.box ? text_.box : hex_.box;
@@ -249,7 +171,7 @@ void BoxLink::caret_moved(TextBox* box) {
     there.box->show_position(there.box->units().position_of_unit(
         static_cast<qsizetype>(there.mark->begin)));
   }
-  update_caret_line();
+  announce_caret();
 }
 
 void BoxLink::paint(Side& side) {
@@ -333,36 +255,37 @@ const TextBox* BoxLink::focused() const {
                                  : nullptr;
 }
 
-QString BoxLink::caret_text() const {
+CaretFacts BoxLink::caret_facts() const {
   const TextBox* box = focused();
   if (box == nullptr) return {};
-  return caret_text(box, made_at(box));
+  return caret_facts(box, made_at(box));
 }
 
-QString BoxLink::caret_text(const TextBox* box,
-                            const std::optional<DigitLink::Made>& made) const {
+CaretFacts BoxLink::caret_facts(
+    const TextBox* box, const std::optional<DigitLink::Made>& made) const {
   const QTextCursor cursor = box->textCursor();
-  const Encoding encoding = link_ ? link_->encoding() : Encoding::none;
-  const auto linked_tail = [&](const DigitLink::Made& m) {
-    return u" \u00B7 bytes "_s + range(m.bytes) + u" \u00B7 digits "_s +
-           range(m.digits);
+  const bool in_text = box == text_.box;
+  const auto linked = [&](CaretCharacter facts) {
+    facts.bytes = made->bytes;
+    facts.digits = made->digits;
+    return facts;
   };
 
   if (cursor.hasSelection()) {
     const QString part =
         box->content_between(cursor.selectionStart(), cursor.selectionEnd());
-    const qsizetype characters = status::count_characters(part);
+    const auto characters =
+        static_cast<qsizetype>(count_code_points(units_of(part)));
     if (characters > 1) {
       const qsizetype bytes =
-          made && box == text_.box
+          made && in_text
               ? static_cast<qsizetype>(made->bytes.end - made->bytes.begin)
               : 2 * part.size();
-      return QString::number(characters) + u" characters \u00B7 "_s +
-             QString::number(part.size()) + u" UTF-16 units \u00B7 "_s +
-             QString::number(bytes) + u" bytes selected"_s;
+      return SelectedCharacters{characters, part.size(), bytes};
     }
-    return character(part) +
-           (made && box == text_.box ? linked_tail(*made) : QString());
+    CaretCharacter facts;
+    facts.units = part;
+    return made && in_text ? linked(std::move(facts)) : facts;
   }
 
   // The character after the caret, or before it at the end of a line.
@@ -384,38 +307,33 @@ QString BoxLink::caret_text(const TextBox* box,
     }
     if (next.isEmpty() || next == u"\n") return {};
   }
-  QString line = character(next);
-  if (!made) return line;
-  if (box == text_.box) {
+  CaretCharacter facts;
+  facts.units = next;
+  if (!made) return facts;
+  if (in_text) {
+    const Encoding encoding = link_->encoding();
     if (encoding != Encoding::utf16be) {
-      const char32_t c = next.size() == 2
-                             ? QChar::surrogateToUcs4(next[0], next[1])
-                             : next[0].unicode();
-      line += u" \u00B7 "_s + status::encoding_name(encoding) + u' ' +
-              bytes_in(c, encoding);
+      facts.encoding = encoding;
+      facts.encoded = text_to_bytes(units_of(next), encoding);
     }
-    return line + linked_tail(*made);
+    return linked(std::move(facts));
   }
   // In the Hex box: the character the digit at the caret helped make.
   const QString made_text =
       to_qstring(reader_of(text_.box)(made->units.begin, made->units.end));
-  if (made_text.isEmpty() || status::count_characters(made_text) != 1)
-    return line;
-  return line + u" \u00B7 makes "_s + code_point(made_text) +
-         linked_tail(*made);
+  if (made_text.isEmpty() || count_code_points(units_of(made_text)) != 1)
+    return facts;
+  facts.makes = made_text;
+  return linked(std::move(facts));
 }
 
-void BoxLink::update_caret_line() {
-  if (caret_line_ == nullptr) return;
+void BoxLink::announce_caret() {
   const TextBox* box = focused();
   // The answer the last move of the focused box got, if it still stands.
-  const QString text = box == nullptr ? QString()
-                       : side_of(box).answered == state_of(box)
-                           ? caret_text(box, side_of(box).made)
-                           : caret_text(box, made_at(box));
-  caret_line_->setText(text);
-  caret_line_->setToolTip(text);
-  caret_line_->setAccessibleName(text.isEmpty() ? u"Caret"_s : text);
+  emit caret_changed(box == nullptr ? CaretFacts()
+                     : side_of(box).answered == state_of(box)
+                         ? caret_facts(box, side_of(box).made)
+                         : caret_facts(box, made_at(box)));
 }
 
 }  // namespace tavrolin

@@ -10,10 +10,10 @@
 #include <array>
 #include <optional>
 
+#include "app/link/caret_facts.h"
 #include "app/link/hex_row_formats.h"
 #include "codec/hex_codec.h"
 
-class QLabel;
 class QTextDocument;
 
 namespace tavrolin {
@@ -27,7 +27,8 @@ class TextBox;
 // the whole characters its selected digits made. The other box scrolls the
 // mark into view and keeps its focus and caret. While the link holds after
 // reading the Hex box, the characters it ignored as not hex digits are
-// drawn muted. A line says what stands at the caret of the focused box.
+// drawn muted. What stands at the caret of the focused box goes out as
+// facts, caret_changed, for the window to put in words.
 // After a selection was converted, the link covers that part of its box.
 //
 // The boxes' content never changes. A mark is extra selections; a long one
@@ -36,7 +37,7 @@ class BoxLink final : public QObject {
   Q_OBJECT
 
  public:
-  BoxLink(TextBox* text_box, TextBox* hex_box, QLabel* caret_line);
+  BoxLink(TextBox* text_box, TextBox* hex_box);
 
   // The boxes now hold the two sides of a conversion that `link` maps;
   // `hex_was_read`: the Text box was filled from the Hex box. The box that
@@ -51,8 +52,13 @@ class BoxLink final : public QObject {
   // any.
   [[nodiscard]] std::optional<DigitLink::Span> marked(const TextBox* box) const;
 
-  // What the caret line says now.
-  [[nodiscard]] QString caret_text() const;
+  // What stands at the caret of the focused box now.
+  [[nodiscard]] CaretFacts caret_facts() const;
+
+ signals:
+  // The caret or selection of the focused box moved, the focus went
+  // elsewhere, or the link began or ended: what stands at the caret now.
+  void caret_changed(const tavrolin::CaretFacts& facts);
 
  private:
   // What a box was last handed as extra selections.
@@ -78,8 +84,8 @@ class BoxLink final : public QObject {
   };
 
   void caret_moved(TextBox* box);
-  // What the caret line says for `box`, given what made its selection.
-  [[nodiscard]] QString caret_text(
+  // What stands at the caret of `box`, given what made its selection.
+  [[nodiscard]] CaretFacts caret_facts(
       const TextBox* box, const std::optional<DigitLink::Made>& made) const;
   [[nodiscard]] const TextBox* focused() const;
   // The caret, the selection's anchor, the document's revision and whether
@@ -88,7 +94,7 @@ class BoxLink final : public QObject {
   // Shows `side`'s mark and, in the Hex box after it was read, its muted
   // noise in view.
   void paint(Side& side);
-  void update_caret_line();
+  void announce_caret();
   // The mark and the caret line both come from one question to the link.
   // In the units of the boxes' content.
   [[nodiscard]] std::optional<DigitLink::Made> made_at(
@@ -100,7 +106,6 @@ class BoxLink final : public QObject {
 
   Side text_;
   Side hex_;
-  QLabel* caret_line_;
   std::optional<DigitLink> link_;
   bool hex_was_read_ = false;
   std::size_t source_offset_ = 0;

@@ -44,6 +44,10 @@
 namespace tavrolin {
 namespace {
 
+qsizetype characters_in(const QString& text) {
+  return static_cast<qsizetype>(count_code_points(units_of(text)));
+}
+
 const QString kConvertTextLabel =
     QStringLiteral("Convert Text \u2192 UTF-16BE Hex");
 const QString kConvertHexLabel = QStringLiteral("Convert Hex \u2192 Text");
@@ -197,7 +201,7 @@ void add_readings(QComboBox* read_as) {
                    QVariant::fromValue(static_cast<int>(Encoding::none)));
   for (const Encoding encoding : {Encoding::utf16be, Encoding::utf16le,
                                   Encoding::utf8, Encoding::latin1}) {
-    read_as->addItem(status::encoding_name(encoding),
+    read_as->addItem(status::name_of(encoding),
                      QVariant::fromValue(static_cast<int>(encoding)));
   }
 }
@@ -396,7 +400,11 @@ void App::build_ui() {
   add_convert_shortcut(hex_box, this, &App::convert_hex);
   add_convert_selection(text_box, this);
   add_convert_selection(hex_box, this);
-  link = new BoxLink(text_box, hex_box, caret_line);
+  link = new BoxLink(text_box, hex_box);
+  connect(link, &BoxLink::caret_changed, this, [this](const CaretFacts& facts) {
+    status::show_line(caret_line, status::describe_caret(facts),
+                      QStringLiteral("Caret"));
+  });
 }
 
 void App::report(const status::Action& action, const QString& button) {
@@ -406,16 +414,14 @@ void App::report(const status::Action& action, const QString& button) {
   likelier_from_selection_ = decoded != nullptr && decoded->selection;
   if (likelier_ != Encoding::none) {
     likelier_button->setText(QStringLiteral("Read as ") +
-                             status::encoding_name(likelier_));
+                             status::name_of(likelier_));
   }
   // Hidden before the focus could be lost with it, shown after the text.
   if (likelier_ == Encoding::none && likelier_button->hasFocus())
     focusNextChild();
   likelier_button->setVisible(likelier_ != Encoding::none);
-  const QString text = status::describe(action);
-  status_line->setText(text);
-  status_line->setToolTip(text);
-  status_line->setAccessibleName(text);
+  status::show_line(status_line, status::describe(action),
+                    QStringLiteral("Status"));
   status_line->setAccessibleDescription(QStringLiteral("After ") + button);
 }
 
@@ -456,7 +462,7 @@ void App::encode(const QString& text, int selection_start) {
       convert_into(text, hex_box, label, [&](std::u16string_view units) {
         std::u16string hex = text_to_utf16be_hex(units);
         made_link = DigitLink::encoded(units.size());
-        encoded = status::Encoded{status::count_characters(text),
+        encoded = status::Encoded{characters_in(text),
                                   static_cast<qsizetype>(hex.size()), selection,
                                   text.size(), status::sms_parts(text)};
         return hex;
@@ -490,7 +496,8 @@ void App::decode(const QString& hex, int selection_start) {
           status::Decoded done;
           done.encoding = decoded.encoding;
           done.bytes = decoded.bytes();
-          done.characters = status::count_characters(view_of(decoded.text));
+          done.characters =
+              static_cast<qsizetype>(count_code_points(decoded.text));
           done.ignored = decoded.ignored;
           // An x is never a digit, so "0x" is looked for only when some
           // character was dropped.
@@ -550,7 +557,7 @@ void App::copy(TextBox* box) {
   const QString content = box->content();
   const status::Box which =
       box == text_box ? status::Box::text : status::Box::hex;
-  report(status::Copied{which, status::count_characters(content)},
+  report(status::Copied{which, characters_in(content)},
          QStringLiteral("Copy ") + short_name(which));
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
@@ -567,7 +574,7 @@ void App::clear(TextBox* box) {
   const status::Box which =
       box == text_box ? status::Box::text : status::Box::hex;
   const QString label = QStringLiteral("Clear ") + short_name(which);
-  const qsizetype characters = status::count_characters(box->content());
+  const qsizetype characters = characters_in(box->content());
   report(status::Cleared{which, characters}, label);
   if (characters > 0) box->set_content({}, label);
 }

@@ -9,9 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/box/text_box.h"
 #include "app/link/box_link.h"
 #include "app/window/status_line.h"
-#include "app/box/text_box.h"
 
 namespace tavrolin {
 

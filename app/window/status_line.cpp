@@ -1,6 +1,9 @@
 #include "app/window/status_line.h"
 
+#include <QLabel>
+#include <QStringList>
 #include <algorithm>
+#include <string>
 #include <variant>
 
 namespace tavrolin::status {
@@ -71,7 +74,7 @@ QString line_for(const Decoded& done) {
                 : u"No hex digits, so the Text box is empty."_s) +
            tail;
   }
-  QString text = u"Read as "_s + encoding_name(done.encoding) +
+  QString text = u"Read as "_s + name_of(done.encoding) +
                  (done.chosen ? u" (chosen): "_s : u": "_s) +
                  counted(done.bytes, "byte", "bytes") + u" \u2192 "_s +
                  counted(done.characters, "character.", "characters.");
@@ -84,7 +87,7 @@ QString line_for(const Decoded& done) {
   if (done.selection) text += kSelectionOnly;
   text += tail;
   if (done.likelier != Encoding::none) {
-    text += u" Also readable as "_s + encoding_name(done.likelier) +
+    text += u" Also readable as "_s + name_of(done.likelier) +
             u": \u201C"_s + one_line_preview(done.likelier_preview) +
             u"\u201D"_s;
   }
@@ -125,22 +128,79 @@ QString line_for(const Stepped& done) {
   return (done.undone ? u"Undid "_s : u"Redid "_s) + done.action + u'.';
 }
 
+// `value` as `width` uppercase hex digits.
+QString hex_digits(unsigned value, int width) {
+  return QString::number(value, 16).toUpper().rightJustified(width, u'0');
+}
+
+// "C3 A9".
+QString hex_bytes(const std::string& bytes) {
+  QStringList parts;
+  for (const char byte : bytes)
+    parts << hex_digits(static_cast<unsigned char>(byte), 2);
+  return parts.join(u' ');
+}
+
+QString caret_line_for(std::monostate /*nothing*/) { return {}; }
+
+QString caret_line_for(const SelectedCharacters& selected) {
+  return QString::number(selected.characters) + u" characters \u00B7 "_s +
+         QString::number(selected.units) + u" UTF-16 units \u00B7 "_s +
+         QString::number(selected.bytes) + u" bytes selected"_s;
+}
+
+// "U+00E9 é" for the one character `units` holds.
+QString code_point(QStringView units) {
+  char32_t c = units[0].unicode();
+  if (units.size() == 2 && units[0].isHighSurrogate() &&
+      units[1].isLowSurrogate()) {
+    c = QChar::surrogateToUcs4(units[0], units[1]);
+  }
+  const QString shown = c == u' ' ? u"\u2423"_s : one_line_preview(units);
+  return QString::fromStdString(code_point_name(c)) + u' ' + shown;
+}
+
+// "first–last", counted from 1, for the span [begin, end).
+QString range(DigitLink::Span span) {
+  if (span.end <= span.begin + 1) return QString::number(span.begin + 1);
+  return QString::number(span.begin + 1) + u'\u2013' +
+         QString::number(span.end);
+}
+
+// "U+00E9 é · UTF-16 00E9 · UTF-8 C3 A9 · bytes 2–3 · digits 4–8".
+QString caret_line_for(const CaretCharacter& at) {
+  if (at.units.isEmpty()) return {};
+  QStringList utf16;
+  for (const QChar unit : at.units) utf16 << hex_digits(unit.unicode(), 4);
+  QString line = code_point(at.units) + u" \u00B7 UTF-16 "_s + utf16.join(u' ');
+  if (at.encoding != Encoding::none)
+    line += u" \u00B7 "_s + name_of(at.encoding) + u' ' +
+            hex_bytes(at.encoded);
+  if (!at.makes.isEmpty()) line += u" \u00B7 makes "_s + code_point(at.makes);
+  if (at.bytes && at.digits)
+    line += u" \u00B7 bytes "_s + range(*at.bytes) + u" \u00B7 digits "_s +
+            range(*at.digits);
+  return line;
+}
+
 }  // namespace
 
-QString encoding_name(Encoding encoding) {
-  switch (encoding) {
-    case Encoding::utf16be:
-      return QStringLiteral("UTF-16BE");
-    case Encoding::utf16le:
-      return QStringLiteral("UTF-16LE");
-    case Encoding::utf8:
-      return QStringLiteral("UTF-8");
-    case Encoding::latin1:
-      return QStringLiteral("ISO-8859-1");
-    case Encoding::none:
-      break;
-  }
-  return {};
+QString name_of(Encoding encoding) {
+  if (encoding == Encoding::none) return {};
+  const std::string_view name = tavrolin::encoding_name(encoding);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+QString describe_caret(const CaretFacts& facts) {
+  return std::visit([](const auto& at) { return caret_line_for(at); }, facts);
+}
+
+void show_line(QLabel* line, const QString& text, const QString& name) {
+  line->setText(text);
+  // The tooltip shows a line cut short in full; the name is what a screen
+  // reader says of the line.
+  line->setToolTip(text);
+  line->setAccessibleName(text.isEmpty() ? name : text);
 }
 
 QString one_line_preview(QStringView units) {
@@ -182,14 +242,6 @@ qsizetype sms_parts(QStringView units) {
     at = end;
   }
   return parts;
-}
-
-qsizetype count_characters(QStringView units) {
-  qsizetype pairs = 0;
-  for (qsizetype i = 1; i < units.size(); ++i)
-    pairs += is_low_surrogate(units[i].unicode()) &&
-             is_high_surrogate(units[i - 1].unicode());
-  return units.size() - pairs;
 }
 
 bool holds_zero_x(QStringView hex) {

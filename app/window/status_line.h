@@ -1,6 +1,6 @@
-// The sentence under the buttons that says what the last action did, built
-// from what the action found and nothing else, so it can be checked apart
-// from the window.
+// Every sentence of the window's two lines: what the last action did (the
+// status line) and what stands at the caret (the caret line), each built
+// from facts and nothing else, so it can be checked apart from the window.
 #pragma once
 
 #include <QString>
@@ -8,7 +8,10 @@
 #include <cstddef>
 #include <variant>
 
+#include "app/link/caret_facts.h"
 #include "codec/hex_codec.h"
+
+class QLabel;
 
 namespace tavrolin::status {
 
@@ -88,8 +91,18 @@ using Action = std::variant<Encoded, Decoded, OddDigits, Unreadable, Refused,
 // text. Pure: no window, no locale.
 [[nodiscard]] QString describe(const Action& action);
 
-// The name the window gives `encoding`: "UTF-16BE", "ISO-8859-1", ...
-[[nodiscard]] QString encoding_name(Encoding encoding);
+// The core's name of `encoding` ("UTF-16BE", "ISO-8859-1", ...), for the
+// window; empty for Encoding::none.
+[[nodiscard]] QString name_of(Encoding encoding);
+
+// What stands at the caret, for the caret line: "U+00E9 é · UTF-16 00E9 ·
+// UTF-8 C3 A9 · bytes 2–3 · digits 4–8", or "3 characters · 3 UTF-16 units
+// · 4 bytes selected"; empty where there is nothing. Pure, like describe.
+[[nodiscard]] QString describe_caret(const CaretFacts& facts);
+
+// Shows `text` on `line`: its text, its tooltip (the whole of a line cut
+// short) and its accessible name, which is `name` while there is no text.
+void show_line(QLabel* line, const QString& text, const QString& name);
 
 // `units` for one line of text: line breaks, tabs and other controls as
 // their pictures (LF as U+23CE), everything else as it is.
@@ -99,9 +112,6 @@ using Action = std::variant<Encoded, Decoded, OddDigits, Unreadable, Refused,
 // parts of up to 67 units each (the rest of a part holds the header that
 // joins them), never splitting a surrogate pair; 0 for none.
 [[nodiscard]] qsizetype sms_parts(QStringView units);
-
-// Characters of `units` in code points; an unpaired surrogate counts as one.
-[[nodiscard]] qsizetype count_characters(QStringView units);
 
 // Whether `hex` holds a "0x" or "0X" prefix.
 [[nodiscard]] bool holds_zero_x(QStringView hex);

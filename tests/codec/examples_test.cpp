@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 
 #include "codec/hex_codec.h"
@@ -193,6 +194,90 @@ INSTANTIATE_TEST_SUITE_P(
         UnpairedCase{
             u"\U0001F600\xDC00",
             "Text holds an unpaired surrogate U+DC00 at position 2."}));
+
+struct BytesCase {
+  std::u16string text;
+  Encoding encoding;
+  std::string bytes;
+};
+
+class TextToBytes : public testing::TestWithParam<BytesCase> {};
+
+// Each result is also read back by the decoder of the same encoding, so the
+// two directions cannot drift apart.
+TEST_P(TextToBytes, WritesTheEncodingsBytesAndReadsBack) {
+  const auto& [text, encoding, bytes] = GetParam();
+  EXPECT_EQ(text_to_bytes(text, encoding), bytes);
+  std::u16string hex;
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    hex += kHexDigitUnits[value >> 4];
+    hex += kHexDigitUnits[value & 0xF];
+  }
+  EXPECT_EQ(decode_hex_as(hex, encoding).text, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextToBytes,
+    testing::Values(
+        BytesCase{u"Hi", Encoding::utf16be, std::string("\0H\0i", 4)},
+        BytesCase{u"Hi", Encoding::utf16le, std::string("H\0i\0", 4)},
+        BytesCase{u"\U0001F600", Encoding::utf16be,
+                  std::string("\xD8\x3D\xDE\x00", 4)},
+        BytesCase{u"\U0001F600", Encoding::utf16le,
+                  std::string("\x3D\xD8\x00\xDE", 4)},
+        // The edges of each UTF-8 length.
+        BytesCase{u"\x7F\x80", Encoding::utf8, "\x7F\xC2\x80"},
+        BytesCase{u"\u07FF\u0800", Encoding::utf8, "\xDF\xBF\xE0\xA0\x80"},
+        BytesCase{u"\uFFFF", Encoding::utf8, "\xEF\xBF\xBF"},
+        BytesCase{u"\U00010000\U0010FFFF", Encoding::utf8,
+                  "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+        BytesCase{u"\u4E2D", Encoding::utf8, "\xE4\xB8\xAD"},
+        BytesCase{u"Caf\u00E9\u00FF", Encoding::latin1, "Caf\xE9\xFF"},
+        BytesCase{u"", Encoding::utf8, ""}));
+
+struct UnencodableCase {
+  std::u16string text;
+  Encoding encoding;
+  const char* message;
+  const char* why;
+};
+
+class TextToBytesRefuses : public testing::TestWithParam<UnencodableCase> {};
+
+TEST_P(TextToBytesRefuses, NamesTheEncodingAndTheUnit) {
+  try {
+    (void)text_to_bytes(GetParam().text, GetParam().encoding);
+    FAIL() << "no failure: " << GetParam().why;
+  } catch (const CodecError& error) {
+    EXPECT_STREQ(error.what(), GetParam().message) << GetParam().why;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextToBytesRefuses,
+    testing::Values(UnencodableCase{u"\u0100", Encoding::latin1,
+                                    "ISO-8859-1 cannot hold U+0100.",
+                                    "the first unit past one byte"},
+                    UnencodableCase{u"a\xD83D", Encoding::utf8,
+                                    "UTF-8 cannot hold U+D83D.",
+                                    "a high surrogate at the end"},
+                    UnencodableCase{u"\xDE00\xD83D", Encoding::utf8,
+                                    "UTF-8 cannot hold U+DE00.",
+                                    "a pair in the wrong order"}));
+
+TEST(TextToBytesRefuses, NoEncodingIsAProgrammingError) {
+  EXPECT_THROW((void)text_to_bytes(u"a", Encoding::none),
+               std::invalid_argument);
+}
+
+TEST(CodePointName, FourDigitsAtLeastUppercase) {
+  EXPECT_EQ(code_point_name(0), "U+0000");
+  EXPECT_EQ(code_point_name(0xE9), "U+00E9");
+  EXPECT_EQ(code_point_name(0xFFFF), "U+FFFF");
+  EXPECT_EQ(code_point_name(0x1F600), "U+1F600");
+  EXPECT_EQ(code_point_name(0x10FFFF), "U+10FFFF");
+}
 
 }  // namespace
 }  // namespace tavrolin

@@ -1,0 +1,47 @@
+// What stands at the caret of the focused box, as facts: the window puts
+// them in words.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "codec/hex_codec.h"
+
+namespace tavrolin {
+
+// More than one character selected.
+struct SelectedCharacters {
+  // In code points; an unpaired surrogate counts as one.
+  qsizetype characters = 0;
+  qsizetype units = 0;
+  // The bytes that made them, in the Text box while the link holds; else
+  // two a unit.
+  qsizetype bytes = 0;
+};
+
+// The one character selected, or the one at the caret (after it, or before
+// it at the end of a line).
+struct CaretCharacter {
+  // Its UTF-16 units: one, or a surrogate pair.
+  QString units;
+  // In the Text box while the link holds after a conversion from or to
+  // another encoding than UTF-16BE: that encoding and the character's bytes
+  // in it.
+  Encoding encoding = Encoding::none;
+  std::string encoded;
+  // In the Hex box while the link holds: the one character that the digit
+  // at the caret helped make.
+  QString makes;
+  // While the link holds: the bytes and the digits that made the character,
+  // counted from 0.
+  std::optional<DigitLink::Span> bytes;
+  std::optional<DigitLink::Span> digits;
+};
+
+using CaretFacts =
+    std::variant<std::monostate, SelectedCharacters, CaretCharacter>;
+
+}  // namespace tavrolin

@@ -1,0 +1,93 @@
+// The caret line's sentences, from facts alone: no window, no box.
+#include "app/window/status_line.h"
+
+#include <QLabel>
+#include <QtTest>
+
+namespace tavrolin {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using Span = DigitLink::Span;
+
+CaretCharacter character(const QString& units) {
+  CaretCharacter at;
+  at.units = units;
+  return at;
+}
+
+CaretCharacter linked(CaretCharacter at, Span bytes, Span digits) {
+  at.bytes = bytes;
+  at.digits = digits;
+  return at;
+}
+
+}  // namespace
+
+class StatusLineTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void caret_line_data() {
+    QTest::addColumn<CaretFacts>("facts");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("nothing at the caret") << CaretFacts() << QString();
+    QTest::newRow("a selection")
+        << CaretFacts(SelectedCharacters{2, 3, 6})
+        << u"2 characters \u00B7 3 UTF-16 units \u00B7 6 bytes selected"_s;
+    QTest::newRow("a character, unlinked")
+        << CaretFacts(character(u"\u00E9"_s))
+        << u"U+00E9 \u00E9 \u00B7 UTF-16 00E9"_s;
+    QTest::newRow("a space, shown as one")
+        << CaretFacts(character(u" "_s))
+        << u"U+0020 \u2423 \u00B7 UTF-16 0020"_s;
+    QTest::newRow("a line feed, as its picture")
+        << CaretFacts(character(u"\n"_s))
+        << u"U+000A \u23CE \u00B7 UTF-16 000A"_s;
+    QTest::newRow("a pair, linked, counted from 1")
+        << CaretFacts(linked(character(u"\U0001F600"_s), {0, 4}, {0, 8}))
+        << u"U+1F600 \U0001F600 \u00B7 UTF-16 D83D DE00 \u00B7 bytes 1\u20134 "
+           u"\u00B7 digits 1\u20138"_s;
+    CaretCharacter utf8 = linked(character(u"\u00E9"_s), {1, 3}, {3, 8});
+    utf8.encoding = Encoding::utf8;
+    utf8.encoded = "\xC3\xA9";
+    QTest::newRow("its bytes in the encoding read")
+        << CaretFacts(utf8)
+        << u"U+00E9 \u00E9 \u00B7 UTF-16 00E9 \u00B7 UTF-8 C3 A9 \u00B7 bytes "
+           u"2\u20133 \u00B7 digits 4\u20138"_s;
+    CaretCharacter digit = linked(character(u"C"_s), {1, 3}, {3, 8});
+    digit.makes = u"\u00E9"_s;
+    QTest::newRow("a digit and the character it made")
+        << CaretFacts(digit)
+        << u"U+0043 C \u00B7 UTF-16 0043 \u00B7 makes U+00E9 \u00E9 \u00B7 "
+           u"bytes 2\u20133 \u00B7 digits 4\u20138"_s;
+    QTest::newRow("one byte, one digit pair")
+        << CaretFacts(linked(character(u"\t"_s), {0, 1}, {0, 2}))
+        << u"U+0009 \u2409 \u00B7 UTF-16 0009 \u00B7 bytes 1 \u00B7 digits "
+           u"1\u20132"_s;
+  }
+
+  void caret_line() {
+    QFETCH(CaretFacts, facts);
+    QFETCH(QString, line);
+    QCOMPARE(status::describe_caret(facts), line);
+  }
+
+  // One call sets all three, and a line with nothing keeps a name for
+  // screen readers.
+  void show_line_sets_text_tooltip_and_name() {
+    QLabel line;
+    status::show_line(&line, u"U+0041 A"_s, u"Caret"_s);
+    QCOMPARE(line.text(), u"U+0041 A"_s);
+    QCOMPARE(line.toolTip(), u"U+0041 A"_s);
+    QCOMPARE(line.accessibleName(), u"U+0041 A"_s);
+    status::show_line(&line, QString(), u"Caret"_s);
+    QVERIFY(line.text().isEmpty());
+    QCOMPARE(line.accessibleName(), u"Caret"_s);
+  }
+};
+
+}  // namespace tavrolin
+
+QTEST_MAIN(tavrolin::StatusLineTest)
+#include "status_line_test.moc"
