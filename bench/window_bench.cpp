@@ -39,10 +39,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/window/app.h"
 #include "app/box/row_policy.h"
 #include "app/box/text_box.h"
 #include "app/box/utf16_bridge.h"
+#include "app/window/app.h"
 #include "codec/hex_codec.h"
 
 namespace {
@@ -108,13 +108,13 @@ Times measure_ours(bool from_text, long long digits) {
   if (!QTest::qWaitForWindowExposed(&app)) std::exit(2);
   const QString text = sample_text(digits / 4);
   if (from_text) {
-    app.text_box->set_content(text);
+    app.text_box()->set_content(text);
   } else {
-    app.hex_box->set_content(
+    app.hex_box()->set_content(
         to_qstring(tavrolin::text_to_utf16be_hex(view(text))));
   }
-  tavrolin::TextBox* target = from_text ? app.hex_box : app.text_box;
-  settle(from_text ? app.text_box : app.hex_box);
+  tavrolin::TextBox* target = from_text ? app.hex_box() : app.text_box();
+  settle(from_text ? app.text_box() : app.hex_box());
 
   Times times;
   QElapsedTimer wall;
@@ -141,7 +141,7 @@ Times measure_raw(bool from_text, long long digits) {
     tavrolin::App app;
     app.show();
     if (!QTest::qWaitForWindowExposed(&app)) std::exit(2);
-    size = (from_text ? app.hex_box : app.text_box)->size();
+    size = (from_text ? app.hex_box() : app.text_box())->size();
   }
   const QString text = sample_text(digits / 4);
   const QString shown =
@@ -299,9 +299,9 @@ int run_editing(long long digits) {
   if (!QTest::qWaitForWindowExposed(&app)) return 2;
   const QString text = sample_text(digits / 4);
   const QString hex = to_qstring(tavrolin::text_to_utf16be_hex(view(text)));
-  tavrolin::TextBox* hex_box = app.hex_box;
-  tavrolin::TextBox* text_box = app.text_box;
-  app.text_box->set_content(text);
+  tavrolin::TextBox* hex_box = app.hex_box();
+  tavrolin::TextBox* text_box = app.text_box();
+  app.text_box()->set_content(text);
   settle(text_box);
 
   // Baseline: a conversion that fills the Hex box with the same text.
@@ -434,13 +434,13 @@ int run_screen_reader() {
   app.show();
   if (!QTest::qWaitForWindowExposed(&app)) return 2;
   const QString text = sample_text(4'000'000);
-  app.text_box->set_content(text);
-  app.hex_box->set_content(
+  app.text_box()->set_content(text);
+  app.hex_box()->set_content(
       to_qstring(tavrolin::text_to_utf16be_hex(view(text))));
-  settle(app.text_box);
-  settle(app.hex_box);
+  settle(app.text_box());
+  settle(app.hex_box());
   for (const auto& [box, name] :
-       {std::pair{app.hex_box, "hex"}, std::pair{app.text_box, "text"}}) {
+       {std::pair{app.hex_box(), "hex"}, std::pair{app.text_box(), "text"}}) {
     QAccessibleInterface* accessible =
         QAccessible::queryAccessibleInterface(box);
     QAccessibleTextInterface* reader =
@@ -489,12 +489,12 @@ int run_link() {
     grouped.append(hex, i, 4);
     grouped += u' ';
   }
-  app.hex_box->set_content(tavrolin::view_of(grouped));
-  settle(app.hex_box);
+  app.hex_box()->set_content(tavrolin::view_of(grouped));
+  settle(app.hex_box());
 
   double begin = thread_seconds();
   app.convert_hex();
-  settle(app.text_box);
+  settle(app.text_box());
   const double convert = thread_seconds() - begin;
   const tavrolin::DecodedText decoded = tavrolin::decode_hex(grouped);
   begin = thread_seconds();
@@ -502,15 +502,15 @@ int run_link() {
       tavrolin::DigitLink::decoded(grouped, decoded);
   const double build = thread_seconds() - begin;
   std::printf("link_build %.6f %.6f %zu\n", build, convert, grouped.size());
-  if (!app.link->holds()) return 3;
+  if (!app.link()->holds()) return 3;
 
   // The same moves linked and, as the baseline of what the box itself
   // costs, once the link has ended (a box marked as edited ends it).
   for (const bool linked : {true, false}) {
-    if (!linked) app.text_box->document()->setModified(true);
-    if (app.link->holds() != linked) return 3;
+    if (!linked) app.text_box()->document()->setModified(true);
+    if (app.link()->holds() != linked) return 3;
     for (const auto& [box, name] :
-         {std::pair{app.text_box, "text"}, std::pair{app.hex_box, "hex"}}) {
+         {std::pair{app.text_box(), "text"}, std::pair{app.hex_box(), "hex"}}) {
       box->setFocus();
       const int end = box->units().end();
       for (const auto& [where, at] :

@@ -16,10 +16,12 @@
 namespace tavrolin {
 namespace {
 
-QAccessibleInterface* make_interface(const QString& class_name,
+// Qt asks with the most derived class first, so the box is known by its
+// type, which a rename cannot silently break as a class name could.
+QAccessibleInterface* make_interface(const QString& /*class_name*/,
                                      QObject* object) {
-  if (class_name != QLatin1String("tavrolin::TextBox")) return nullptr;
-  return new TextBoxAccessible(static_cast<TextBox*>(object));
+  auto* box = qobject_cast<TextBox*>(object);
+  return box != nullptr ? new TextBoxAccessible(box) : nullptr;
 }
 
 // The handler that was installed before ours, if any.

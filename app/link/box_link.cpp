@@ -21,7 +21,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using Span = DigitLink::Span;
 
-// Up to this many units a mark in the Hex box is a few extra selections,
+// Up to this many units a highlight in the Hex box is a few extra selections,
 // one a run of digits. A longer one would be hundreds, which the box walks
 // on every move of its caret; it is drawn as formats of the rows in view.
 constexpr std::size_t kMostSelectedUnits = 64;
@@ -67,7 +67,7 @@ BoxLink::BoxLink(TextBox* text_box, TextBox* hex_box) : QObject(text_box) {
   // What counted as hex is shown for what is in view.
   connect(hex_box->verticalScrollBar(), &QScrollBar::valueChanged, this,
           [this] { paint(hex_); });
-  // The box that takes the focus marks from its own caret.
+  // The box that takes the focus highlights from its own caret.
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget* /*old*/, QWidget* now) {
             if (now != text_.box && now != hex_.box) {
@@ -90,7 +90,7 @@ void BoxLink::set(DigitLink link, bool hex_was_read,
     // An edit from here on marks the document modified; an undo back here
     // clears the mark again.
     side->document->setModified(false);
-    side->mark.reset();
+    side->highlight.reset();
   }
   TextBox* focused = hex_.box->hasFocus() ? hex_.box : text_.box;
   caret_moved(focused);
@@ -108,8 +108,8 @@ bool BoxLink::holds() const {
   return true;
 }
 
-std::optional<Span> BoxLink::marked(const TextBox* box) const {
-  return box == text_.box ? text_.mark : hex_.mark;
+std::optional<Span> BoxLink::highlighted(const TextBox* box) const {
+  return box == text_.box ? text_.highlight : hex_.highlight;
 }
 
 BoxLink::Side& BoxLink::side_of(const TextBox* box) {
@@ -157,19 +157,20 @@ void BoxLink::caret_moved(TextBox* box) {
   const std::array<int, 4> now = state_of(box);
   if (now == here.answered) return;
   here.answered = now;
-  here.mark.reset();
-  there.mark.reset();
+  here.highlight.reset();
+  there.highlight.reset();
   here.made = made_at(box);
   if (here.made) {
-    there.mark = there.box == hex_.box ? here.made->digits : here.made->units;
+    there.highlight =
+        there.box == hex_.box ? here.made->digits : here.made->units;
   }
   paint(here);
   paint(there);
 
-  // The other box shows the mark, its own caret and focus kept.
-  if (there.mark) {
+  // The other box shows the highlight, its own caret and focus kept.
+  if (there.highlight) {
     there.box->show_position(there.box->units().position_of_unit(
-        static_cast<qsizetype>(there.mark->begin)));
+        static_cast<qsizetype>(there.highlight->begin)));
   }
   announce_caret();
 }
@@ -179,68 +180,68 @@ void BoxLink::paint(Side& side) {
   const QPalette& palette = box->palette();
   const bool linked = holds();
   // Between the selection's colour and the box's, so it reads as neither.
-  const QColor highlight = palette.color(QPalette::Highlight);
+  const QColor selected = palette.color(QPalette::Highlight);
   const QColor base = palette.color(QPalette::Base);
-  const QColor marked =
-      QColor::fromRgbF(0.35F * highlight.redF() + 0.65F * base.redF(),
-                       0.35F * highlight.greenF() + 0.65F * base.greenF(),
-                       0.35F * highlight.blueF() + 0.65F * base.blueF());
+  const QColor highlight =
+      QColor::fromRgbF(0.35F * selected.redF() + 0.65F * base.redF(),
+                       0.35F * selected.greenF() + 0.65F * base.greenF(),
+                       0.35F * selected.blueF() + 0.65F * base.blueF());
   const UnitDocument units = box->units();
   const auto position = [&units](std::size_t unit) {
     return units.position_of_unit(static_cast<qsizetype>(unit));
   };
 
-  QList<QTextEdit::ExtraSelection> marks;
+  QList<QTextEdit::ExtraSelection> spans;
   const auto select = [&](std::size_t begin, std::size_t end) {
     QTextCharFormat format;
-    format.setBackground(marked);
+    format.setBackground(highlight);
     QTextCursor span(box->document());
     span.setPosition(position(begin));
     span.setPosition(position(end), QTextCursor::KeepAnchor);
-    marks.append({span, format});
+    spans.append({span, format});
   };
-  HexRowFormats::Look look;
-  if (side.mark && linked) {
-    const Span mark = *side.mark;
+  HexRowFormats::Shading shading;
+  if (side.highlight && linked) {
+    const Span span = *side.highlight;
     if (box != hex_.box) {
-      select(mark.begin, mark.end);
-    } else if (mark.end - mark.begin <= kMostSelectedUnits) {
+      select(span.begin, span.end);
+    } else if (span.end - span.begin <= kMostSelectedUnits) {
       // Only the digits: the noise between them is no part of any byte.
-      const std::u16string digits = reader_of(box)(mark.begin, mark.end);
+      const std::u16string digits = reader_of(box)(span.begin, span.end);
       std::size_t run = 0;
       for (std::size_t i = 0; i <= digits.size(); ++i) {
         if (i < digits.size() && is_hex_digit(digits[i])) continue;
-        if (i > run) select(mark.begin + run, mark.begin + i);
+        if (i > run) select(span.begin + run, span.begin + i);
         run = i + 1;
       }
     } else {
-      look.marked_from = position(mark.begin);
-      look.marked_to = position(mark.end);
-      look.marked = marked;
+      shading.highlight_from = position(span.begin);
+      shading.highlight_to = position(span.end);
+      shading.highlight = highlight;
     }
   }
   if (box == hex_.box) {
     // After reading the Hex box, what was ignored as not hex digits.
     if (linked && hex_was_read_) {
-      look.muted_from = position(source_offset_);
-      look.muted_to = position(source_offset_ + link_->hex_units());
-      look.muted = muted(palette.color(QPalette::Text), base);
+      shading.muted_from = position(source_offset_);
+      shading.muted_to = position(source_offset_ + link_->hex_units());
+      shading.muted = muted(palette.color(QPalette::Text), base);
     }
-    if (look.marked_from == look.marked_to &&
-        look.muted_from == look.muted_to) {
+    if (shading.highlight_from == shading.highlight_to &&
+        shading.muted_from == shading.muted_to) {
       hex_rows_.clear();
     } else {
-      hex_rows_.show(box, look);
+      hex_rows_.show(box, shading);
     }
   }
 
   // Handing a box the same selections again costs it a repaint of each; a
   // move of the other box's caret changes nothing here.
-  const Painted painted{side.mark, linked, box->document(),
+  const Painted painted{side.highlight, linked, box->document(),
                         box->document()->revision(), palette.cacheKey()};
   if (side.painted && *side.painted == painted) return;
   side.painted = painted;
-  box->setExtraSelections(marks);
+  box->setExtraSelections(spans);
 }
 
 std::array<int, 4> BoxLink::state_of(const TextBox* box) const {

@@ -21,17 +21,17 @@ namespace tavrolin {
 class TextBox;
 
 // After a conversion, and for as long as neither box has changed since (or
-// is back at that state by undo), the caret or selection in one box marks
+// is back at that state by undo), the caret or selection in one box highlights
 // the matching span in the other: from the Text box, the digits that made
 // the selected characters (noise between them unmarked); from the Hex box,
 // the whole characters its selected digits made. The other box scrolls the
-// mark into view and keeps its focus and caret. While the link holds after
+// highlight into view and keeps its focus and caret. While the link holds after
 // reading the Hex box, the characters it ignored as not hex digits are
 // drawn muted. What stands at the caret of the focused box goes out as
 // facts, caret_changed, for the window to put in words.
 // After a selection was converted, the link covers that part of its box.
 //
-// The boxes' content never changes. A mark is extra selections; a long one
+// The boxes' content never changes. A highlight is extra selections; a long one
 // in the Hex box, and the muted noise, are formats of its rows in view.
 class BoxLink final : public QObject {
   Q_OBJECT
@@ -48,9 +48,10 @@ class BoxLink final : public QObject {
   // Whether the boxes still hold what the last conversion left.
   [[nodiscard]] bool holds() const;
 
-  // The content units marked in `box` (in the units of its content), if
+  // The content units highlighted in `box` (in the units of its content), if
   // any.
-  [[nodiscard]] std::optional<DigitLink::Span> marked(const TextBox* box) const;
+  [[nodiscard]] std::optional<DigitLink::Span> highlighted(
+      const TextBox* box) const;
 
   // What stands at the caret of the focused box now.
   [[nodiscard]] CaretFacts caret_facts() const;
@@ -63,7 +64,7 @@ class BoxLink final : public QObject {
  private:
   // What a box was last handed as extra selections.
   struct Painted {
-    std::optional<DigitLink::Span> mark;
+    std::optional<DigitLink::Span> highlight;
     bool linked = false;
     // Null once the document is gone, so never taken for a new one.
     QPointer<QTextDocument> document;
@@ -75,7 +76,7 @@ class BoxLink final : public QObject {
   struct Side {
     TextBox* box = nullptr;
     QTextDocument* document = nullptr;
-    std::optional<DigitLink::Span> mark;
+    std::optional<DigitLink::Span> highlight;
     // The caret, selection and document state last answered, so that the
     // two signals one move sends cost one answer.
     std::array<int, 4> answered{-1, -1, -1, -1};
@@ -91,11 +92,11 @@ class BoxLink final : public QObject {
   // The caret, the selection's anchor, the document's revision and whether
   // the link holds: what an answer depends on.
   [[nodiscard]] std::array<int, 4> state_of(const TextBox* box) const;
-  // Shows `side`'s mark and, in the Hex box after it was read, its muted
+  // Shows `side`'s highlight and, in the Hex box after it was read, its muted
   // noise in view.
   void paint(Side& side);
   void announce_caret();
-  // The mark and the caret line both come from one question to the link.
+  // The highlight and the caret line both come from one question to the link.
   // In the units of the boxes' content.
   [[nodiscard]] std::optional<DigitLink::Made> made_at(
       const TextBox* box) const;
@@ -109,10 +110,10 @@ class BoxLink final : public QObject {
   std::optional<DigitLink> link_;
   bool hex_was_read_ = false;
   std::size_t source_offset_ = 0;
-  // Set while the link moves a box's caret itself, to scroll a mark into
+  // Set while the link moves a box's caret itself, to scroll a highlight into
   // view.
   bool scrolling_ = false;
-  // The Hex box's marked digits and muted noise, in view.
+  // The Hex box's highlighted digits and muted noise, in view.
   HexRowFormats hex_rows_;
 };
 

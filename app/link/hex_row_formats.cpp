@@ -28,17 +28,17 @@ void set_formats(QTextDocument* document, const QTextBlock& row,
   document->markContentsDirty(row.position(), row.length());
 }
 
-// The formats `look` gives `row`: runs of units that look the same.
-QList<QTextLayout::FormatRange> formats_of(const QTextBlock& row,
-                                           const HexRowFormats::Look& look) {
-  QTextCharFormat on_mark;
-  on_mark.setBackground(look.marked);
+// The formats `shading` gives `row`: runs of units that look the same.
+QList<QTextLayout::FormatRange> formats_of(
+    const QTextBlock& row, const HexRowFormats::Shading& shading) {
+  QTextCharFormat on_highlight;
+  on_highlight.setBackground(shading.highlight);
   QTextCharFormat quiet;
-  quiet.setForeground(look.muted);
+  quiet.setForeground(shading.muted);
   QList<QTextLayout::FormatRange> ranges;
   const QString units = row.text();
   const int start = row.position();
-  enum class Unit { plain, marked, muted };
+  enum class Unit { plain, highlighted, muted };
   Unit run_look = Unit::plain;
   qsizetype run = 0;
   // Whether the muted run has ink: blanks look the same muted or not, and
@@ -51,17 +51,18 @@ QList<QTextLayout::FormatRange> formats_of(const QTextBlock& row,
     if (at < units.size()) {
       const auto position = static_cast<int>(start + at);
       const bool digit = is_hex_digit(units[at].unicode());
-      if (digit && position >= look.marked_from && position < look.marked_to) {
-        now = Unit::marked;
-      } else if (!digit && position >= look.muted_from &&
-                 position < look.muted_to) {
+      if (digit && position >= shading.highlight_from &&
+          position < shading.highlight_to) {
+        now = Unit::highlighted;
+      } else if (!digit && position >= shading.muted_from &&
+                 position < shading.muted_to) {
         now = Unit::muted;
       }
     }
     if (now != run_look) {
-      if (run_look == Unit::marked || (run_look == Unit::muted && inked)) {
+      if (run_look == Unit::highlighted || (run_look == Unit::muted && inked)) {
         ranges.append({static_cast<int>(run), static_cast<int>(at - run),
-                       run_look == Unit::marked ? on_mark : quiet});
+                       run_look == Unit::highlighted ? on_highlight : quiet});
       }
       run_look = now;
       run = at;
@@ -87,21 +88,21 @@ void HexRowFormats::clear() {
   rows_.clear();
   document_.clear();
   view_.fill(-1);
-  look_ = {};
+  shading_ = {};
 }
 
-void HexRowFormats::show(const QPlainTextEdit* box, const Look& look) {
+void HexRowFormats::show(const QPlainTextEdit* box, const Shading& shading) {
   QTextDocument* document = box->document();
   const QRect view = box->viewport()->rect();
   const std::array<qint64, 3> key{box->verticalScrollBar()->value(),
                                   document->revision(),
                                   qint64{view.height()} << 32 | view.width()};
-  if (key == view_ && look == look_ && document == document_) return;
+  if (key == view_ && shading == shading_ && document == document_) return;
   // An edit may have moved, joined or cut the rows formatted before; their
   // starts have moved along with it.
   if (document != document_ || key[1] != view_[1]) clear();
   view_ = key;
-  look_ = look;
+  shading_ = shading;
   document_ = document;
 
   const QTextBlock first = box->cursorForPosition(view.topLeft()).block();
@@ -112,7 +113,7 @@ void HexRowFormats::show(const QPlainTextEdit* box, const Look& look) {
        row.isValid() && row.blockNumber() <= last.blockNumber() &&
        in_view.size() < kMostRows;
        row = row.next()) {
-    set_formats(document, row, formats_of(row, look));
+    set_formats(document, row, formats_of(row, shading));
     in_view.append(QTextCursor(row));
     last_formatted = row.blockNumber();
   }

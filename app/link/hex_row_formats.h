@@ -1,5 +1,5 @@
-// What the Hex box's rows in view show of the link: the digits marked and
-// the noise muted.
+// What the Hex box's rows in view show of the link: the digits highlighted
+// and the noise muted.
 #pragma once
 
 #include <QColor>
@@ -13,7 +13,7 @@ class QPlainTextEdit;
 
 namespace tavrolin {
 
-// Draws, in the rows a box shows, the hex digits of one span on a marked
+// Draws, in the rows a box shows, the hex digits of one span on a highlighted
 // background and every other unit of another span in a quiet colour. Both
 // are formats of the rows' own layouts, the way a syntax highlighter colours
 // text: a box redraws them with the text, a change lays out again only the
@@ -23,14 +23,14 @@ namespace tavrolin {
 class HexRowFormats {
  public:
   // Spans in document positions [from, to); an empty one shows nothing.
-  struct Look {
-    int marked_from = 0;
-    int marked_to = 0;
-    QColor marked;  // the background of the marked digits
+  struct Shading {
+    int highlight_from = 0;
+    int highlight_to = 0;
+    QColor highlight;  // the background of the highlighted digits
     int muted_from = 0;
     int muted_to = 0;
     QColor muted;  // the colour of the muted noise
-    friend bool operator==(const Look&, const Look&) = default;
+    friend bool operator==(const Shading&, const Shading&) = default;
   };
 
   HexRowFormats() = default;
@@ -38,10 +38,10 @@ class HexRowFormats {
   HexRowFormats& operator=(const HexRowFormats&) = delete;
   ~HexRowFormats();
 
-  // Shows `look` in the rows `box` shows, and draws rows that left the view
-  // as they were; nothing while the view, the document and the look are
+  // Shows `shading` in the rows `box` shows, and draws rows that left the view
+  // as they were; nothing while the view, the document and the shading are
   // those of the last call.
-  void show(const QPlainTextEdit* box, const Look& look);
+  void show(const QPlainTextEdit* box, const Shading& shading);
 
   // Draws every row it formatted as it was.
   void clear();
@@ -49,7 +49,7 @@ class HexRowFormats {
  private:
   // The view and document revision the rows were formatted for.
   std::array<qint64, 3> view_{-1, -1, -1};
-  Look look_;
+  Shading shading_;
   QPointer<QTextDocument> document_;
   // The start of each formatted row; a cursor moves along with an edit, so
   // a row is found again after one.

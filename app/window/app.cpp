@@ -259,7 +259,7 @@ void App::keyPressEvent(QKeyEvent* event) {
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == read_as && event->type() == QEvent::KeyPress) {
+  if (watched == read_as_ && event->type() == QEvent::KeyPress) {
     if (const std::optional<bool> back =
             focus_step_back(static_cast<QKeyEvent*>(event))) {
       focusNextPrevChild(!*back);
@@ -347,13 +347,13 @@ void App::build_ui() {
 
   QPushButton* convert_button = nullptr;
   QHBoxLayout* button_row = nullptr;
-  std::tie(text_box, convert_button, std::ignore) =
+  std::tie(text_box_, convert_button, std::ignore) =
       add_section(QStringLiteral("Text"), short_name(status::Box::text),
                   "text_box", "btn_row1", kConvertTextLabel);
   connect(convert_button, &QPushButton::clicked, this, &App::convert_text);
   column->addSpacing(10);
 
-  std::tie(hex_box, convert_button, button_row) =
+  std::tie(hex_box_, convert_button, button_row) =
       add_section(QStringLiteral("UTF-16BE Hex"), short_name(status::Box::hex),
                   "hex_box", "btn_row2", kConvertHexLabel);
   connect(convert_button, &QPushButton::clicked, this, &App::convert_hex);
@@ -365,46 +365,47 @@ void App::build_ui() {
       new QLabel(QStringLiteral("&Read as:"), button_row->parentWidget());
   button_row->addWidget(read_as_label);
   button_row->addSpacing(6);
-  read_as = new QComboBox(button_row->parentWidget());
-  read_as->setObjectName(QStringLiteral("read_as"));
-  read_as->setAccessibleName(QStringLiteral("Read as"));
-  read_as->setAccessibleDescription(
+  read_as_ = new QComboBox(button_row->parentWidget());
+  read_as_->setObjectName(QStringLiteral("read_as"));
+  read_as_->setAccessibleName(QStringLiteral("Read as"));
+  read_as_->setAccessibleDescription(
       QStringLiteral("How Convert Hex \u2192 Text reads the bytes"));
-  add_readings(read_as);
-  read_as_label->setBuddy(read_as);
-  read_as->installEventFilter(this);
-  button_row->addWidget(read_as);
+  add_readings(read_as_);
+  read_as_label->setBuddy(read_as_);
+  read_as_->installEventFilter(this);
+  button_row->addWidget(read_as_);
   // Hex reads best in even columns; a long line shows as whole rows.
-  hex_box->use_fixed_pitch_rows();
+  hex_box_->use_fixed_pitch_rows();
   column->addSpacing(8);
 
   auto* status_row = new QHBoxLayout;
   status_row->setSpacing(8);
-  status_line = new StatusLabel(frame);
-  status_line->setObjectName(QStringLiteral("status_line"));
-  status_line->setAccessibleName(QStringLiteral("Status"));
-  status_row->addWidget(status_line, 1);
-  likelier_button = new QPushButton(frame);
-  likelier_button->setObjectName(QStringLiteral("likelier_button"));
-  likelier_button->hide();
-  connect(likelier_button, &QPushButton::clicked, this, &App::read_likelier);
-  status_row->addWidget(likelier_button);
+  status_line_ = new StatusLabel(frame);
+  status_line_->setObjectName(QStringLiteral("status_line"));
+  status_line_->setAccessibleName(QStringLiteral("Status"));
+  status_row->addWidget(status_line_, 1);
+  likelier_button_ = new QPushButton(frame);
+  likelier_button_->setObjectName(QStringLiteral("likelier_button"));
+  likelier_button_->hide();
+  connect(likelier_button_, &QPushButton::clicked, this, &App::read_likelier);
+  status_row->addWidget(likelier_button_);
   column->addLayout(status_row);
   // Under it, a line of its own for what stands at the caret.
-  caret_line = new StatusLabel(frame);
-  caret_line->setObjectName(QStringLiteral("caret_line"));
-  caret_line->setAccessibleName(QStringLiteral("Caret"));
-  column->addWidget(caret_line);
+  caret_line_ = new StatusLabel(frame);
+  caret_line_->setObjectName(QStringLiteral("caret_line"));
+  caret_line_->setAccessibleName(QStringLiteral("Caret"));
+  column->addWidget(caret_line_);
 
-  add_convert_shortcut(text_box, this, &App::convert_text);
-  add_convert_shortcut(hex_box, this, &App::convert_hex);
-  add_convert_selection(text_box, this);
-  add_convert_selection(hex_box, this);
-  link = new BoxLink(text_box, hex_box);
-  connect(link, &BoxLink::caret_changed, this, [this](const CaretFacts& facts) {
-    status::show_line(caret_line, status::describe_caret(facts),
-                      QStringLiteral("Caret"));
-  });
+  add_convert_shortcut(text_box_, this, &App::convert_text);
+  add_convert_shortcut(hex_box_, this, &App::convert_hex);
+  add_convert_selection(text_box_, this);
+  add_convert_selection(hex_box_, this);
+  link_ = new BoxLink(text_box_, hex_box_);
+  connect(link_, &BoxLink::caret_changed, this,
+          [this](const CaretFacts& facts) {
+            status::show_line(caret_line_, status::describe_caret(facts),
+                              QStringLiteral("Caret"));
+          });
 }
 
 void App::report(const status::Action& action, const QString& button) {
@@ -413,28 +414,28 @@ void App::report(const status::Action& action, const QString& button) {
   likelier_ = decoded != nullptr ? decoded->likelier : Encoding::none;
   likelier_from_selection_ = decoded != nullptr && decoded->selection;
   if (likelier_ != Encoding::none) {
-    likelier_button->setText(QStringLiteral("Read as ") +
-                             status::name_of(likelier_));
+    likelier_button_->setText(QStringLiteral("Read as ") +
+                              status::name_of(likelier_));
   }
   // Hidden before the focus could be lost with it, shown after the text.
-  if (likelier_ == Encoding::none && likelier_button->hasFocus())
+  if (likelier_ == Encoding::none && likelier_button_->hasFocus())
     focusNextChild();
-  likelier_button->setVisible(likelier_ != Encoding::none);
-  status::show_line(status_line, status::describe(action),
+  likelier_button_->setVisible(likelier_ != Encoding::none);
+  status::show_line(status_line_, status::describe(action),
                     QStringLiteral("Status"));
-  status_line->setAccessibleDescription(QStringLiteral("After ") + button);
+  status_line_->setAccessibleDescription(QStringLiteral("After ") + button);
 }
 
-void App::convert_text() { encode(text_box->content(), -1); }
+void App::convert_text() { encode(text_box_->content(), -1); }
 
-void App::convert_hex() { decode(hex_box->content(), -1); }
+void App::convert_hex() { decode(hex_box_->content(), -1); }
 
 void App::convert_selection(TextBox* box) {
   const QTextCursor selection = box->textCursor();
   if (!selection.hasSelection()) return;
   const QString part = box->content_between(selection.selectionStart(),
                                             selection.selectionEnd());
-  if (box == text_box) {
+  if (box == text_box_) {
     encode(part, selection.selectionStart());
   } else {
     decode(part, selection.selectionStart());
@@ -444,10 +445,10 @@ void App::convert_selection(TextBox* box) {
 void App::read_likelier() {
   const Encoding encoding = likelier_;
   if (encoding == Encoding::none) return;
-  read_as->setCurrentIndex(
-      read_as->findData(QVariant::fromValue(static_cast<int>(encoding))));
-  if (likelier_from_selection_ && hex_box->textCursor().hasSelection()) {
-    convert_selection(hex_box);
+  read_as_->setCurrentIndex(
+      read_as_->findData(QVariant::fromValue(static_cast<int>(encoding))));
+  if (likelier_from_selection_ && hex_box_->textCursor().hasSelection()) {
+    convert_selection(hex_box_);
   } else {
     convert_hex();
   }
@@ -459,7 +460,7 @@ void App::encode(const QString& text, int selection_start) {
   std::optional<status::Encoded> encoded;
   std::optional<DigitLink> made_link;
   const std::optional<QString> failure =
-      convert_into(text, hex_box, label, [&](std::u16string_view units) {
+      convert_into(text, hex_box_, label, [&](std::u16string_view units) {
         std::u16string hex = text_to_utf16be_hex(units);
         made_link = DigitLink::encoded(units.size());
         encoded = status::Encoded{characters_in(text),
@@ -473,22 +474,22 @@ void App::encode(const QString& text, int selection_start) {
     return;
   }
   report(*encoded, label);
-  link->set(std::move(*made_link), false,
-            selection ? static_cast<std::size_t>(
-                            text_box->units().units_before(selection_start))
-                      : 0);
+  link_->set(std::move(*made_link), false,
+             selection ? static_cast<std::size_t>(
+                             text_box_->units().units_before(selection_start))
+                       : 0);
 }
 
 void App::decode(const QString& hex, int selection_start) {
   const bool selection = selection_start >= 0;
   const QString& label = selection ? kConvertSelectionLabel : kConvertHexLabel;
-  const auto chosen = static_cast<Encoding>(read_as->currentData().toInt());
+  const auto chosen = static_cast<Encoding>(read_as_->currentData().toInt());
   std::optional<status::Action> outcome;
   std::optional<DigitLink> made_link;
   // The digits a chosen encoding could not read, in the Hex box's content.
   std::optional<std::pair<qsizetype, qsizetype>> unreadable;
   const std::optional<QString> failure =
-      convert_into(hex, text_box, label, [&](std::u16string_view units) {
+      convert_into(hex, text_box_, label, [&](std::u16string_view units) {
         try {
           DecodedText decoded = chosen == Encoding::none
                                     ? decode_hex(units)
@@ -533,21 +534,21 @@ void App::decode(const QString& hex, int selection_start) {
   }
   report(*outcome, label);
   if (!failure && made_link) {
-    link->set(std::move(*made_link), true,
-              selection ? static_cast<std::size_t>(
-                              hex_box->units().units_before(selection_start))
-                        : 0);
+    link_->set(std::move(*made_link), true,
+               selection ? static_cast<std::size_t>(
+                               hex_box_->units().units_before(selection_start))
+                         : 0);
   }
   if (unreadable) {
     // Shows where: the offending digits, selected in the Hex box.
-    const UnitDocument units = hex_box->units();
+    const UnitDocument units = hex_box_->units();
     const qsizetype base = selection ? units.units_before(selection_start) : 0;
-    QTextCursor digits = hex_box->textCursor();
+    QTextCursor digits = hex_box_->textCursor();
     digits.setPosition(units.position_of_unit(base + unreadable->first));
     digits.setPosition(units.position_of_unit(base + unreadable->second),
                        QTextCursor::KeepAnchor);
-    hex_box->setTextCursor(digits);
-    hex_box->ensureCursorVisible();
+    hex_box_->setTextCursor(digits);
+    hex_box_->ensureCursorVisible();
   }
   if (failure)
     show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);
@@ -556,7 +557,7 @@ void App::decode(const QString& hex, int selection_start) {
 void App::copy(TextBox* box) {
   const QString content = box->content();
   const status::Box which =
-      box == text_box ? status::Box::text : status::Box::hex;
+      box == text_box_ ? status::Box::text : status::Box::hex;
   report(status::Copied{which, characters_in(content)},
          QStringLiteral("Copy ") + short_name(which));
   QClipboard* clipboard = QGuiApplication::clipboard();
@@ -572,7 +573,7 @@ void App::copy(TextBox* box) {
 // empty box stays as it is, with no undo step that changes nothing.
 void App::clear(TextBox* box) {
   const status::Box which =
-      box == text_box ? status::Box::text : status::Box::hex;
+      box == text_box_ ? status::Box::text : status::Box::hex;
   const QString label = QStringLiteral("Clear ") + short_name(which);
   const qsizetype characters = characters_in(box->content());
   report(status::Cleared{which, characters}, label);

@@ -35,22 +35,25 @@ class App : public QWidget {
  public:
   explicit App(QWidget* parent = nullptr);
 
-  // The Text box (upper) and the Hex box (lower); set once by build_ui.
-  TextBox* text_box = nullptr;
-  TextBox* hex_box = nullptr;
+  // The window's parts, made once by build_ui and owned by the window.
+  // The Text box (upper) and the Hex box (lower).
+  [[nodiscard]] TextBox* text_box() const { return text_box_; }
+  [[nodiscard]] TextBox* hex_box() const { return hex_box_; }
   // One line of muted text under the buttons: what the last action did.
-  QLabel* status_line = nullptr;
+  [[nodiscard]] QLabel* status_line() const { return status_line_; }
   // How "Convert Hex → Text" reads the bytes: "Automatic" (the cascade)
   // or one encoding; each item's data is its Encoding. Automatic at every
   // start.
-  QComboBox* read_as = nullptr;
+  [[nodiscard]] QComboBox* read_as() const { return read_as_; }
   // Beside the status line while the last automatic reading has a plainly
   // likelier other one: reads the hex again in that encoding.
-  QPushButton* likelier_button = nullptr;
-  // Beside the status line: what stands at the caret of the focused box.
-  QLabel* caret_line = nullptr;
-  // Links the boxes after each conversion of a whole box.
-  BoxLink* link = nullptr;
+  [[nodiscard]] QPushButton* likelier_button() const {
+    return likelier_button_;
+  }
+  // Under the status line: what stands at the caret of the focused box.
+  [[nodiscard]] QLabel* caret_line() const { return caret_line_; }
+  // Links the boxes after each conversion.
+  [[nodiscard]] BoxLink* link() const { return link_; }
 
  public slots:
   // Replaces the Hex box with the UTF-16BE hex of the Text box; on a text
@@ -91,6 +94,13 @@ class App : public QWidget {
 
  private:
   void build_ui();
+  TextBox* text_box_ = nullptr;
+  TextBox* hex_box_ = nullptr;
+  QLabel* status_line_ = nullptr;
+  QComboBox* read_as_ = nullptr;
+  QPushButton* likelier_button_ = nullptr;
+  QLabel* caret_line_ = nullptr;
+  BoxLink* link_ = nullptr;
   // Shrinks the window, frame and all, into its screen's free area, once
   // it has a frame.
   void fit_frame_to_screen();

@@ -8,8 +8,8 @@
 #include <QTextCursor>
 #include <QtTest>
 
-#include "app/window/app.h"
 #include "app/box/text_box.h"
+#include "app/window/app.h"
 #include "tests/support/window_test_support.h"
 
 namespace tavrolin {
@@ -69,7 +69,7 @@ class DragX11Test : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     app.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&app));
-    TextBox* box = app.text_box;
+    TextBox* box = app.text_box();
     box->set_content(content);
     box->setFocus();
     // Content offsets to document positions: a chunk break is one position
@@ -127,9 +127,9 @@ class DragX11Test : public QObject {
     for (const QChar unit : text) {
       hex += u"%1"_s.arg(unit.unicode(), 4, 16, QLatin1Char('0')).toUpper();
     }
-    app.text_box->set_content(text);
-    app.hex_box->set_content(hex);
-    TextBox* source = app.hex_box;
+    app.text_box()->set_content(text);
+    app.hex_box()->set_content(hex);
+    TextBox* source = app.hex_box();
     source->setFocus();
     QTextCursor selection(source->document());
     selection.setPosition(4);
@@ -146,9 +146,9 @@ class DragX11Test : public QObject {
         source->viewport()->mapToGlobal(QPoint(row.left(), row.top() + 6));
     const QPoint out = grab - QPoint(0, 15);
     // Before the "d", after the CR mark and the line break.
-    const QPoint drop = screen_point_at(app.text_box, 5);
+    const QPoint drop = screen_point_at(app.text_box(), 5);
     const QPoint end = screen_point_at(
-        app.text_box, app.text_box->document()->characterCount() - 1);
+        app.text_box(), app.text_box()->document()->characterCount() - 1);
     const auto xy = [](QPoint point) {
       return QStringList{QString::number(point.x()),
                          QString::number(point.y())};
@@ -168,11 +168,11 @@ class DragX11Test : public QObject {
     QVERIFY(QProcess::startDetached(u"xdotool"_s, steps));
 
     const QString dropped = text.left(5) + hex.mid(4, 8) + text.mid(5);
-    QTRY_COMPARE_WITH_TIMEOUT(app.text_box->content(), dropped + u'y', 20000);
-    QCOMPARE(app.hex_box->content(), hex.left(4) + hex.mid(12));
+    QTRY_COMPARE_WITH_TIMEOUT(app.text_box()->content(), dropped + u'y', 20000);
+    QCOMPARE(app.hex_box()->content(), hex.left(4) + hex.mid(12));
     QTest::qWait(500);
-    QCOMPARE(app.text_box->content(), dropped + u'y');
-    QCOMPARE(app.hex_box->content(), hex.left(4) + hex.mid(12));
+    QCOMPARE(app.text_box()->content(), dropped + u'y');
+    QCOMPARE(app.hex_box()->content(), hex.left(4) + hex.mid(12));
   }
 };
 

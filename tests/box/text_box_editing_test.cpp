@@ -21,8 +21,8 @@
 #include <memory>
 #include <string>
 
-#include "app/window/app.h"
 #include "app/box/utf16_bridge.h"
+#include "app/window/app.h"
 #include "codec/hex_codec.h"
 #include "tests/support/window_test_support.h"
 
@@ -653,7 +653,7 @@ void TextBoxEditingTest::replacement_and_clear_undo_in_one_step() {
   App app;
   app.show();
   QVERIFY(QTest::qWaitForWindowExposed(&app));
-  TextBox* text = app.text_box;
+  TextBox* text = app.text_box();
   text->setFocus();
   type_text(text, QStringLiteral("typed"));
   text->set_content(units(u"first\r"));
@@ -974,12 +974,12 @@ void TextBoxEditingTest::random_editing_matches_model() {
     // Each box starts from a fill: short, or a line of several chunks.
     text_model.change_to(random.bounded(2) ? long_text() : random_text(20));
     hex_model.change_to(random.bounded(2) ? long_text() : random_text(20));
-    app.text_box->set_content(text_model.content);
-    app.hex_box->set_content(hex_model.content);
+    app.text_box()->set_content(text_model.content);
+    app.hex_box()->set_content(hex_model.content);
 
     for (int step = 0; step < walk.steps; ++step) {
       const bool on_text = random.bounded(2) == 0;
-      TextBox* box = on_text ? app.text_box : app.hex_box;
+      TextBox* box = on_text ? app.text_box() : app.hex_box();
       BoxModel& model = on_text ? text_model : hex_model;
       box->setFocus();
       const QTextCursor cursor = box->textCursor();
@@ -1286,11 +1286,11 @@ void TextBoxEditingTest::random_editing_matches_model() {
                                         .toUtf8()
                                         .toHex(' ')));
       };
-      if (const QString got = app.text_box->content();
+      if (const QString got = app.text_box()->content();
           got != text_model.content) {
         QFAIL(qPrintable(where("Text", got, text_model.content)));
       }
-      if (const QString got = app.hex_box->content();
+      if (const QString got = app.hex_box()->content();
           got != hex_model.content) {
         QFAIL(qPrintable(where("Hex", got, hex_model.content)));
       }

@@ -15,10 +15,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/window/app.h"
-#include "app/link/box_link.h"
 #include "app/box/text_box.h"
 #include "app/box/unit_document.h"
+#include "app/link/box_link.h"
+#include "app/window/app.h"
 #include "tests/support/window_test_support.h"
 
 namespace tavrolin {
@@ -199,7 +199,7 @@ class LinkTest : public QObject {
   std::unique_ptr<App> app_;
 
   [[nodiscard]] QString marked_in(const TextBox* box) const {
-    const std::optional<DigitLink::Span> span = app_->link->marked(box);
+    const std::optional<DigitLink::Span> span = app_->link()->highlighted(box);
     if (!span) return u"(none)"_s;
     return box->content().mid(static_cast<qsizetype>(span->begin),
                               static_cast<qsizetype>(span->end - span->begin));
@@ -266,20 +266,21 @@ class LinkTest : public QObject {
     QFETCH(int, begin);
     QFETCH(int, end);
     QFETCH(QString, marked);
-    app_->read_as->setCurrentIndex(app_->read_as->findText(reading));
-    TextBox* source = convert == u"text" ? app_->text_box : app_->hex_box;
+    app_->read_as()->setCurrentIndex(app_->read_as()->findText(reading));
+    TextBox* source = convert == u"text" ? app_->text_box() : app_->hex_box();
     source->set_content(input);
     const auto boxes =
         click(*app_, convert == u"text" ? kConvertText : kConvertHex);
     QVERIFY(boxes);
     QCOMPARE(boxes->size(), 0);
-    QVERIFY(app_->link->holds());
-    TextBox* in = from == u"text" ? app_->text_box : app_->hex_box;
-    TextBox* other = in == app_->text_box ? app_->hex_box : app_->text_box;
+    QVERIFY(app_->link()->holds());
+    TextBox* in = from == u"text" ? app_->text_box() : app_->hex_box();
+    TextBox* other =
+        in == app_->text_box() ? app_->hex_box() : app_->text_box();
     in->setFocus();
     select_units(in, begin, end);
     QCOMPARE(marked_in(other), marked);
-    QCOMPARE(app_->link->marked(in), std::nullopt);
+    QCOMPARE(app_->link()->highlighted(in), std::nullopt);
     // The content never changes and the other box keeps its caret.
     QCOMPARE(source->content(), input);
     QVERIFY(!other->textCursor().hasSelection());
@@ -334,15 +335,16 @@ class LinkTest : public QObject {
     QFETCH(int, begin);
     QFETCH(int, end);
     QFETCH(QString, marked);
-    TextBox* source = convert == u"text" ? app_->text_box : app_->hex_box;
+    TextBox* source = convert == u"text" ? app_->text_box() : app_->hex_box();
     source->set_content(input);
     source->setFocus();
     select_units(source, part_begin, part_end);
     QTest::keyClick(source, Qt::Key_Return,
                     Qt::ControlModifier | Qt::ShiftModifier);
-    QVERIFY(app_->link->holds());
-    TextBox* in = from == u"text" ? app_->text_box : app_->hex_box;
-    TextBox* other = in == app_->text_box ? app_->hex_box : app_->text_box;
+    QVERIFY(app_->link()->holds());
+    TextBox* in = from == u"text" ? app_->text_box() : app_->hex_box();
+    TextBox* other =
+        in == app_->text_box() ? app_->hex_box() : app_->text_box();
     in->setFocus();
     select_units(in, begin, end);
     QCOMPARE(marked_in(other), marked);
@@ -352,16 +354,16 @@ class LinkTest : public QObject {
   // Only the noise of the part a selection conversion read is muted; the
   // caret line counts bytes in that part and digits in the Hex box.
   void a_converted_selection_mutes_and_counts_its_part() {
-    app_->hex_box->set_content(u"AT+CMGS=5 0048,0069 OK"_s);
-    app_->hex_box->setFocus();
-    select_units(app_->hex_box, 10, 19);
-    QTest::keyClick(app_->hex_box, Qt::Key_Return,
+    app_->hex_box()->set_content(u"AT+CMGS=5 0048,0069 OK"_s);
+    app_->hex_box()->setFocus();
+    select_units(app_->hex_box(), 10, 19);
+    QTest::keyClick(app_->hex_box(), Qt::Key_Return,
                     Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(app_->text_box->content(), u"Hi"_s);
-    QCOMPARE(muted_in(app_->hex_box), QList<QString>{u","_s});
-    app_->text_box->setFocus();
-    select_units(app_->text_box, 1, 1);
-    QCOMPARE(app_->caret_line->text(),
+    QCOMPARE(app_->text_box()->content(), u"Hi"_s);
+    QCOMPARE(muted_in(app_->hex_box()), QList<QString>{u","_s});
+    app_->text_box()->setFocus();
+    select_units(app_->text_box(), 1, 1);
+    QCOMPARE(app_->caret_line()->text(),
              u"U+0069 i \u00B7 UTF-16 0069 \u00B7 bytes 3\u20134 \u00B7 "
              u"digits 16\u201319"_s);
   }
@@ -369,49 +371,49 @@ class LinkTest : public QObject {
   // An edit of either box ends the link; an undo back to the conversion
   // brings it back, and a redo of the edit ends it again.
   void edits_end_the_link() {
-    app_->text_box->set_content(u"Hi"_s);
+    app_->text_box()->set_content(u"Hi"_s);
     QVERIFY(click(*app_, kConvertText));
-    TextBox* text = app_->text_box;
+    TextBox* text = app_->text_box();
     text->setFocus();
     select_units(text, 0, 1);
-    QCOMPARE(marked_in(app_->hex_box), u"0048"_s);
-    QCOMPARE(marked_digits_in(app_->hex_box), QList<QString>{u"0048"_s});
+    QCOMPARE(marked_in(app_->hex_box()), u"0048"_s);
+    QCOMPARE(marked_digits_in(app_->hex_box()), QList<QString>{u"0048"_s});
 
     text->moveCursor(QTextCursor::End);
     QTest::keyClicks(text, u"!"_s);
-    QVERIFY(!app_->link->holds());
-    QCOMPARE(app_->link->marked(app_->hex_box), std::nullopt);
-    QCOMPARE(marked_digits_in(app_->hex_box), QList<QString>{});
+    QVERIFY(!app_->link()->holds());
+    QCOMPARE(app_->link()->highlighted(app_->hex_box()), std::nullopt);
+    QCOMPARE(marked_digits_in(app_->hex_box()), QList<QString>{});
 
     QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(text->content(), u"Hi"_s);
-    QVERIFY(app_->link->holds());
+    QVERIFY(app_->link()->holds());
     select_units(text, 1, 2);
-    QCOMPARE(marked_in(app_->hex_box), u"0069"_s);
+    QCOMPARE(marked_in(app_->hex_box()), u"0069"_s);
 
     QTest::keyClick(text, Qt::Key_Y, Qt::ControlModifier);
-    QVERIFY(!app_->link->holds());
+    QVERIFY(!app_->link()->holds());
 
     // So does an edit of the other box.
     QVERIFY(click(*app_, kConvertText));
-    QVERIFY(app_->link->holds());
-    app_->hex_box->setFocus();
-    QTest::keyClicks(app_->hex_box, u"0"_s);
-    QVERIFY(!app_->link->holds());
+    QVERIFY(app_->link()->holds());
+    app_->hex_box()->setFocus();
+    QTest::keyClicks(app_->hex_box(), u"0"_s);
+    QVERIFY(!app_->link()->holds());
   }
 
   // The other box scrolls its mark into view, its caret left where it
   // was; so does the box the mark comes from.
   void the_mark_is_scrolled_into_view() {
-    app_->text_box->set_content(u"line of text\n"_s.repeated(2000));
+    app_->text_box()->set_content(u"line of text\n"_s.repeated(2000));
     QVERIFY(click(*app_, kConvertText));
-    TextBox* text = app_->text_box;
-    TextBox* hex = app_->hex_box;
+    TextBox* text = app_->text_box();
+    TextBox* hex = app_->hex_box();
     hex->moveCursor(QTextCursor::Start);
     text->setFocus();
     const qsizetype end = text->content().size();
     select_units(text, end - 3, end - 2);
-    const std::optional<DigitLink::Span> mark = app_->link->marked(hex);
+    const std::optional<DigitLink::Span> mark = app_->link()->highlighted(hex);
     QVERIFY(mark.has_value());
     QTextCursor at(hex->document());
     at.setPosition(
@@ -424,39 +426,39 @@ class LinkTest : public QObject {
   // After reading the Hex box, what was ignored is drawn muted; the
   // content stays as it is, and an edit draws it plain again.
   void noise_is_muted_while_linked() {
-    app_->hex_box->set_content(u"ok: 00 48, 00 69"_s);
+    app_->hex_box()->set_content(u"ok: 00 48, 00 69"_s);
     QVERIFY(click(*app_, kConvertHex));
     // Blanks look the same either way and are left as they are.
-    QCOMPARE(muted_in(app_->hex_box), (QList<QString>{u"ok: "_s, u", "_s}));
-    QCOMPARE(app_->hex_box->content(), u"ok: 00 48, 00 69"_s);
-    app_->hex_box->setFocus();
-    QTest::keyClicks(app_->hex_box, u"x"_s);
-    QCOMPARE(muted_in(app_->hex_box), QList<QString>{});
-    QTest::keyClick(app_->hex_box, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(muted_in(app_->hex_box).size(), 2);
+    QCOMPARE(muted_in(app_->hex_box()), (QList<QString>{u"ok: "_s, u", "_s}));
+    QCOMPARE(app_->hex_box()->content(), u"ok: 00 48, 00 69"_s);
+    app_->hex_box()->setFocus();
+    QTest::keyClicks(app_->hex_box(), u"x"_s);
+    QCOMPARE(muted_in(app_->hex_box()), QList<QString>{});
+    QTest::keyClick(app_->hex_box(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(muted_in(app_->hex_box()).size(), 2);
     // Reading the Text box into the Hex box leaves nothing muted.
     QVERIFY(click(*app_, kConvertText));
-    QCOMPARE(muted_in(app_->hex_box), QList<QString>{});
+    QCOMPARE(muted_in(app_->hex_box()), QList<QString>{});
   }
 
   // The noise between the digits of a mark stays unmarked.
   void a_short_mark_marks_digits_only() {
-    app_->hex_box->set_content(u"00 48, 00 69"_s);
+    app_->hex_box()->set_content(u"00 48, 00 69"_s);
     QVERIFY(click(*app_, kConvertHex));
-    app_->text_box->setFocus();
-    select_units(app_->text_box, 0, 2);
-    QCOMPARE(marked_digits_in(app_->hex_box),
+    app_->text_box()->setFocus();
+    select_units(app_->text_box(), 0, 2);
+    QCOMPARE(marked_digits_in(app_->hex_box()),
              (QList<QString>{u"00"_s, u"48"_s, u"00"_s, u"69"_s}));
   }
 
   // However long the marked span, the noise between its digits stays
   // unmarked, in every row in view.
   void a_long_mark_marks_digits_only() {
-    app_->hex_box->set_content(u"0041, "_s.repeated(3000));
+    app_->hex_box()->set_content(u"0041, "_s.repeated(3000));
     QVERIFY(click(*app_, kConvertHex));
-    app_->text_box->setFocus();
-    app_->text_box->selectAll();
-    const QList<QString> marked = marked_digits_in(app_->hex_box);
+    app_->text_box()->setFocus();
+    app_->text_box()->selectAll();
+    const QList<QString> marked = marked_digits_in(app_->hex_box());
     QCOMPARE_GT(marked.size(), 20);
     QCOMPARE(marked.front(), u"0041"_s);
     for (const QString& run : marked) {
@@ -465,15 +467,15 @@ class LinkTest : public QObject {
                       [](QChar unit) { return is_hex_digit(unit.unicode()); }),
           qPrintable(run));
     }
-    QCOMPARE(muted_in(app_->hex_box).front(), u", "_s);
+    QCOMPARE(muted_in(app_->hex_box()).front(), u", "_s);
   }
 
   // Text an input method is composing in a row keeps its own look there,
   // whatever the link draws in the other rows.
   void composing_keeps_its_look() {
-    app_->hex_box->set_content(u"ok: 00 48\n"_s.repeated(60));
+    app_->hex_box()->set_content(u"ok: 00 48\n"_s.repeated(60));
     QVERIFY(click(*app_, kConvertHex));
-    TextBox* hex = app_->hex_box;
+    TextBox* hex = app_->hex_box();
     hex->setFocus();
     select_units(hex, 30, 30);  // the start of the fourth row
     hex->verticalScrollBar()->setValue(0);
@@ -483,7 +485,7 @@ class LinkTest : public QObject {
         u"ab"_s, {{QInputMethodEvent::TextFormat, 0, 2,
                    QVariant::fromValue(QTextFormat(underlined))}});
     QApplication::sendEvent(hex, &composing);
-    QVERIFY(app_->link->holds());
+    QVERIFY(app_->link()->holds());
     // A scroll formats the rows in view again.
     hex->verticalScrollBar()->setValue(1);
     const QList<QTextLayout::FormatRange> composed =
@@ -499,9 +501,9 @@ class LinkTest : public QObject {
   // Only the rows in view are muted: those that left it are drawn plain,
   // so a long paste carries formats on a screenful of rows at most.
   void noise_is_muted_in_view_only() {
-    app_->hex_box->set_content(u"00 41, 00 42\n"_s.repeated(3000));
+    app_->hex_box()->set_content(u"00 41, 00 42\n"_s.repeated(3000));
     QVERIFY(click(*app_, kConvertHex));
-    TextBox* hex = app_->hex_box;
+    TextBox* hex = app_->hex_box();
     const auto muted_rows = [hex] {
       QList<int> rows;
       for (QTextBlock row = hex->document()->firstBlock(); row.isValid();
@@ -549,7 +551,7 @@ class LinkTest : public QObject {
           const QString after =
               part ? random_text(random, random.bounded(4)) : QString();
           const bool from_text = random.bounded(2) == 0;
-          TextBox* source = from_text ? app_->text_box : app_->hex_box;
+          TextBox* source = from_text ? app_->text_box() : app_->hex_box();
           const QString side = from_text ? model.text : model.hex;
           source->set_content(before + side + after);
           if (part) {
@@ -563,29 +565,29 @@ class LinkTest : public QObject {
           }
           (from_text ? model.text_offset : model.hex_offset) = before.size();
           if (from_text) {
-            model.hex = app_->hex_box->content();
+            model.hex = app_->hex_box()->content();
             model.digit_at.clear();
             for (qsizetype i = 0; i < model.hex.size(); ++i)
               model.digit_at << i;
           }
-          QCOMPARE(app_->text_box->content().mid(model.text_offset,
-                                                 model.text.size()),
+          QCOMPARE(app_->text_box()->content().mid(model.text_offset,
+                                                   model.text.size()),
                    model.text);
-          QVERIFY2(app_->link->holds(), where.constData());
+          QVERIFY2(app_->link()->holds(), where.constData());
           continue;
         }
         const bool in_text = random.bounded(2) == 0;
-        TextBox* box = in_text ? app_->text_box : app_->hex_box;
-        TextBox* other = in_text ? app_->hex_box : app_->text_box;
+        TextBox* box = in_text ? app_->text_box() : app_->hex_box();
+        TextBox* other = in_text ? app_->hex_box() : app_->text_box();
         const qsizetype size = box->content().size();
         if (action == 9) {
           // An edit ends the link; its undo brings it back.
           box->setFocus();
           QTest::keyClick(box, Qt::Key_Z, Qt::NoModifier);
-          QVERIFY2(!app_->link->holds(), where.constData());
-          QCOMPARE(app_->link->marked(other), std::nullopt);
+          QVERIFY2(!app_->link()->holds(), where.constData());
+          QCOMPARE(app_->link()->highlighted(other), std::nullopt);
           QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
-          QVERIFY2(app_->link->holds(), where.constData());
+          QVERIFY2(app_->link()->holds(), where.constData());
           continue;
         }
         qsizetype begin = random.bounded(static_cast<int>(size) + 1);
@@ -596,7 +598,8 @@ class LinkTest : public QObject {
         select_units(box, begin, end);
         const std::optional<DigitLink::Span> want =
             mark_of(model, in_text, begin, end);
-        const std::optional<DigitLink::Span> got = app_->link->marked(other);
+        const std::optional<DigitLink::Span> got =
+            app_->link()->highlighted(other);
         const auto shown = [](const std::optional<DigitLink::Span>& span) {
           return span ? u"%1-%2"_s.arg(span->begin).arg(span->end)
                       : u"nothing"_s;
@@ -653,14 +656,14 @@ class LinkTest : public QObject {
     QFETCH(int, begin);
     QFETCH(int, end);
     QFETCH(QString, line);
-    app_->read_as->setCurrentIndex(app_->read_as->findText(reading));
-    app_->hex_box->set_content(hex);
+    app_->read_as()->setCurrentIndex(app_->read_as()->findText(reading));
+    app_->hex_box()->set_content(hex);
     QVERIFY(click(*app_, kConvertHex));
-    TextBox* in = box == u"text" ? app_->text_box : app_->hex_box;
+    TextBox* in = box == u"text" ? app_->text_box() : app_->hex_box();
     in->setFocus();
     select_units(in, begin, end);
-    QCOMPARE(app_->caret_line->text(), line);
-    QCOMPARE(app_->caret_line->accessibleName(), line);
+    QCOMPARE(app_->caret_line()->text(), line);
+    QCOMPARE(app_->caret_line()->accessibleName(), line);
   }
 };
 

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -128,6 +129,23 @@ class ModalBoxCatcher {
   const ModalBoxCatcher catcher;
   QTest::mouseClick(button, Qt::LeftButton);
   return catcher.seen();
+}
+
+// What a test left behind besides the window `kept`: visible top-level
+// windows (a message box a slot never closed) and an override cursor (a
+// busy cursor never taken back); empty when nothing. For each window
+// suite's cleanup, before the window goes.
+[[nodiscard]] inline QStringList left_behind(const QWidget* kept) {
+  QStringList leaked;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget != kept && widget->isVisible()) {
+      leaked << widget->metaObject()->className() + QStringLiteral(" ") +
+                    widget->windowTitle();
+    }
+  }
+  if (QApplication::overrideCursor() != nullptr)
+    leaked << QStringLiteral("an override cursor");
+  return leaked;
 }
 
 }  // namespace tavrolin::testing

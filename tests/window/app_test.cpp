@@ -56,7 +56,7 @@ class AppTest : public QObject {
   std::unique_ptr<App> app_;
 
   [[nodiscard]] TextBox* box_named(const QString& name) const {
-    return name == u"text" ? app_->text_box : app_->hex_box;
+    return name == u"text" ? app_->text_box() : app_->hex_box();
   }
 
   // Puts `content` into the box named `source`, a marker into the other box
@@ -65,7 +65,8 @@ class AppTest : public QObject {
   std::pair<TextBox*, TextBox*> fill_for_copy_or_clear(const QString& source,
                                                        const QString& content) {
     TextBox* from = box_named(source);
-    TextBox* other = from == app_->text_box ? app_->hex_box : app_->text_box;
+    TextBox* other =
+        from == app_->text_box() ? app_->hex_box() : app_->text_box();
     from->set_content(content);
     other->set_content(u"other side");
     QGuiApplication::clipboard()->setText(QStringLiteral("old clipboard"));
@@ -76,16 +77,9 @@ class AppTest : public QObject {
   void init() { app_ = std::make_unique<App>(); }
 
   void cleanup() {
-    QStringList leaked;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (widget != app_.get() && widget->isVisible()) {
-        leaked << widget->metaObject()->className() + QStringLiteral(" ") +
-                      widget->windowTitle();
-      }
-    }
+    const QStringList leaked = testing::left_behind(app_.get());
     app_.reset();
     QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join(u", ")));
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
   // The window and its minimum fit the free area of every screen, and
@@ -125,7 +119,7 @@ class AppTest : public QObject {
     QApplication::processEvents();
     QCOMPARE(app_->size(), minimum);
     const QRect window = app_->rect();
-    QList<QWidget*> controls{app_->status_line};
+    QList<QWidget*> controls{app_->status_line()};
     for (QPushButton* button : app_->findChildren<QPushButton*>()) {
       controls << button;
     }
@@ -134,7 +128,7 @@ class AppTest : public QObject {
       QVERIFY2(window.contains(at), qPrintable(control->objectName()));
       QVERIFY(control->height() >= control->sizeHint().height());
     }
-    for (const TextBox* box : {app_->text_box, app_->hex_box}) {
+    for (const TextBox* box : {app_->text_box(), app_->hex_box()}) {
       QVERIFY(box->height() >= 3 * box->fontMetrics().lineSpacing());
     }
   }
@@ -161,12 +155,12 @@ class AppTest : public QObject {
     QCOMPARE(column->contentsMargins(), QMargins(12, 12, 12, 12));
     QCOMPARE(column->spacing(), 0);
 
-    QCOMPARE(app_->text_box,
+    QCOMPARE(app_->text_box(),
              app_->findChild<TextBox*>(QStringLiteral("text_box")));
-    QCOMPARE(app_->hex_box,
+    QCOMPARE(app_->hex_box(),
              app_->findChild<TextBox*>(QStringLiteral("hex_box")));
-    QVERIFY(app_->text_box->content().isEmpty());
-    QVERIFY(app_->hex_box->content().isEmpty());
+    QVERIFY(app_->text_box()->content().isEmpty());
+    QVERIFY(app_->hex_box()->content().isEmpty());
 
     // Either a widget (label text, object name, or a box) or a fixed gap.
     struct Item {
@@ -212,12 +206,12 @@ class AppTest : public QObject {
         QLayout* row = item->layout();
         QVERIFY2(row != nullptr, where.constData());
         QCOMPARE(row->count(), 2);
-        QCOMPARE(row->itemAt(0)->widget(), app_->status_line);
-        QCOMPARE(app_->status_line->objectName(), want.text_or_name);
+        QCOMPARE(row->itemAt(0)->widget(), app_->status_line());
+        QCOMPARE(app_->status_line()->objectName(), want.text_or_name);
         QCOMPARE(qobject_cast<QBoxLayout*>(row)->stretch(0), 1);
-        QVERIFY(app_->status_line->text().isEmpty());
-        QCOMPARE(row->itemAt(1)->widget(), app_->likelier_button);
-        QVERIFY(app_->likelier_button->isHidden());
+        QVERIFY(app_->status_line()->text().isEmpty());
+        QCOMPARE(row->itemAt(1)->widget(), app_->likelier_button());
+        QVERIFY(app_->likelier_button()->isHidden());
         continue;
       }
       QWidget* widget = item->widget();
@@ -225,10 +219,10 @@ class AppTest : public QObject {
       if (kind == "caret") {
         // What stands at the caret, a quiet line of its own under the
         // status, empty until a box has the focus.
-        QCOMPARE(widget, app_->caret_line);
+        QCOMPARE(widget, app_->caret_line());
         QCOMPARE(widget->objectName(), want.text_or_name);
         QCOMPARE(column->stretch(i), 0);
-        QVERIFY(app_->caret_line->text().isEmpty());
+        QVERIFY(app_->caret_line()->text().isEmpty());
         continue;
       }
       if (kind == "label") {
@@ -299,15 +293,15 @@ class AppTest : public QObject {
     auto* label = qobject_cast<QLabel*>(layout->itemAt(6)->widget());
     QVERIFY(label != nullptr);
     QCOMPARE(label->text(), u"&Read as:"_s);
-    QCOMPARE(label->buddy(), app_->read_as);
-    QCOMPARE(layout->itemAt(8)->widget(), app_->read_as);
-    QCOMPARE(app_->read_as->accessibleName(), u"Read as"_s);
+    QCOMPARE(label->buddy(), app_->read_as());
+    QCOMPARE(layout->itemAt(8)->widget(), app_->read_as());
+    QCOMPARE(app_->read_as()->accessibleName(), u"Read as"_s);
     QStringList items;
-    for (int i = 0; i < app_->read_as->count(); ++i)
-      items << app_->read_as->itemText(i);
+    for (int i = 0; i < app_->read_as()->count(); ++i)
+      items << app_->read_as()->itemText(i);
     QCOMPARE(items, (QStringList{u"Automatic"_s, u"UTF-16BE"_s, u"UTF-16LE"_s,
                                  u"UTF-8"_s, u"ISO-8859-1"_s}));
-    QCOMPARE(app_->read_as->currentText(), u"Automatic"_s);
+    QCOMPARE(app_->read_as()->currentText(), u"Automatic"_s);
   }
 
   void resize_grows_only_the_boxes() {
@@ -316,16 +310,16 @@ class AppTest : public QObject {
     const auto* frame = app_->findChild<QWidget*>(QStringLiteral("frame"));
     const auto* row = app_->findChild<QWidget*>(QStringLiteral("btn_row1"));
     const QSize row_before = row->size();
-    const int text_before = app_->text_box->height();
-    const int hex_before = app_->hex_box->height();
+    const int text_before = app_->text_box()->height();
+    const int hex_before = app_->hex_box()->height();
     QVERIFY(qAbs(text_before - hex_before) <= 1);
 
     app_->resize(app_->width() + 200, app_->height() + 300);
-    QTRY_COMPARE(app_->text_box->height() + app_->hex_box->height(),
+    QTRY_COMPARE(app_->text_box()->height() + app_->hex_box()->height(),
                  text_before + hex_before + 300);
-    QVERIFY(qAbs(app_->text_box->height() - app_->hex_box->height()) <= 1);
+    QVERIFY(qAbs(app_->text_box()->height() - app_->hex_box()->height()) <= 1);
     QCOMPARE(row->size(), row_before);
-    for (const TextBox* box : {app_->text_box, app_->hex_box}) {
+    for (const TextBox* box : {app_->text_box(), app_->hex_box()}) {
       QCOMPARE(box->width(), frame->width() - 24);
       QCOMPARE(box->x(), 12);
     }
@@ -347,15 +341,15 @@ class AppTest : public QObject {
   void convert_text() {
     QFETCH(QString, text);
     QFETCH(QString, hex);
-    app_->text_box->set_content(text);
-    app_->hex_box->set_content(u"stale");
+    app_->text_box()->set_content(text);
+    app_->hex_box()->set_content(u"stale");
     for (int round = 0; round < 2; ++round) {
       const auto boxes = click(*app_, kConvertText);
       QVERIFY(boxes);
       QCOMPARE(boxes->size(), 0);
-      QCOMPARE(app_->hex_box->content(), hex);
+      QCOMPARE(app_->hex_box()->content(), hex);
     }
-    QCOMPARE(app_->text_box->content(), text);
+    QCOMPARE(app_->text_box()->content(), text);
   }
 
   void convert_hex_data() {
@@ -381,15 +375,15 @@ class AppTest : public QObject {
   void convert_hex() {
     QFETCH(QString, hex);
     QFETCH(QString, text);
-    app_->text_box->set_content(u"previous");
-    app_->hex_box->set_content(hex);
+    app_->text_box()->set_content(u"previous");
+    app_->hex_box()->set_content(hex);
     for (int round = 0; round < 2; ++round) {
       const auto boxes = click(*app_, kConvertHex);
       QVERIFY(boxes);
       QCOMPARE(boxes->size(), 0);
-      QCOMPARE(app_->text_box->content(), text);
+      QCOMPARE(app_->text_box()->content(), text);
     }
-    QCOMPARE(app_->hex_box->content(), hex);
+    QCOMPARE(app_->hex_box()->content(), hex);
   }
 
   // Inputs the window must refuse with the "Error" box, leaving both boxes
@@ -420,13 +414,13 @@ class AppTest : public QObject {
     QFETCH(QString, message);
     QVERIFY2(!message.isEmpty(), "the core accepts this input");
     TextBox* from = box_named(source);
-    TextBox* to = from == app_->text_box ? app_->hex_box : app_->text_box;
+    TextBox* to = from == app_->text_box() ? app_->hex_box() : app_->text_box();
     from->set_content(input);
     to->set_content(u"previous");
     QCOMPARE(from->content(), input);
 
     const auto boxes =
-        click(*app_, from == app_->text_box ? kConvertText : kConvertHex);
+        click(*app_, from == app_->text_box() ? kConvertText : kConvertHex);
     QVERIFY(boxes);
     QCOMPARE(boxes->size(), 1);
     QCOMPARE(boxes->at(0).title, u"Error"_s);
@@ -453,12 +447,12 @@ class AppTest : public QObject {
     TextBox* from = box_named(source);
     from->set_content(input);
     const auto boxes =
-        click(*app_, from == app_->text_box ? kConvertText : kConvertHex);
+        click(*app_, from == app_->text_box() ? kConvertText : kConvertHex);
     QVERIFY(boxes);
     QCOMPARE(boxes->size(), box_count);
     for (const SeenBox& box : *boxes) QVERIFY(!box.wait_cursor);
     if (box_count == 0) {
-      const QString hex = app_->hex_box->content();
+      const QString hex = app_->hex_box()->content();
       QCOMPARE(hex.size(), 4 * input.size());
       QVERIFY(hex.startsWith(u"0041") && hex.endsWith(u"0041"));
     }
@@ -474,11 +468,11 @@ class AppTest : public QObject {
   void typed_line_break() {
     QFETCH(bool, press_return);
     QFETCH(QString, hex);
-    QTest::keyClicks(app_->text_box, u"Hi"_s);
-    if (press_return) QTest::keyClick(app_->text_box, Qt::Key_Return);
+    QTest::keyClicks(app_->text_box(), u"Hi"_s);
+    if (press_return) QTest::keyClick(app_->text_box(), Qt::Key_Return);
     const auto boxes = click(*app_, kConvertText);
     QVERIFY(boxes);
-    QCOMPARE(app_->hex_box->content(), hex);
+    QCOMPARE(app_->hex_box()->content(), hex);
   }
 
   // Text decoded from a log keeps every unit through the window: the Text
@@ -507,18 +501,18 @@ class AppTest : public QObject {
     for (qsizetype i = 0; i < hex.size(); i += 4) {
       grouped += hex.mid(i, 4).toLower() + (i % 32 == 28 ? u'\n' : u' ');
     }
-    app_->hex_box->set_content(grouped);
+    app_->hex_box()->set_content(grouped);
 
     auto boxes = click(*app_, kConvertHex);
     QVERIFY(boxes);
     QCOMPARE(boxes->size(), 0);
-    QCOMPARE(app_->text_box->content(), text);
+    QCOMPARE(app_->text_box()->content(), text);
 
-    app_->hex_box->clear();
+    app_->hex_box()->clear();
     boxes = click(*app_, kConvertText);
     QVERIFY(boxes);
     QCOMPARE(boxes->size(), 0);
-    QCOMPARE(app_->hex_box->content(), hex);
+    QCOMPARE(app_->hex_box()->content(), hex);
 
     boxes = click(*app_, u"Copy Text"_s);
     QVERIFY(boxes);
@@ -583,7 +577,7 @@ class AppTest : public QObject {
     QCOMPARE(QGuiApplication::clipboard()->text(), u"old clipboard"_s);
 
     const QString copy_button =
-        from == app_->text_box ? u"Copy Text"_s : u"Copy Hex"_s;
+        from == app_->text_box() ? u"Copy Text"_s : u"Copy Hex"_s;
     const auto copied = click(*app_, copy_button);
     QVERIFY(copied);
     QCOMPARE(copied->size(), 1);
@@ -611,8 +605,8 @@ class AppTest : public QObject {
     QFETCH(QString, text);
     QFETCH(QString, hex);
     TextBox* from = box_named(focus);
-    TextBox* to = from == app_->text_box ? app_->hex_box : app_->text_box;
-    from->set_content(from == app_->text_box ? text : hex);
+    TextBox* to = from == app_->text_box() ? app_->hex_box() : app_->text_box();
+    from->set_content(from == app_->text_box() ? text : hex);
     to->set_content(u"stale"_s);
     app_->show();
     app_->activateWindow();
@@ -622,8 +616,8 @@ class AppTest : public QObject {
     const testing::ModalBoxCatcher catcher;
     QTest::keyClick(from, static_cast<Qt::Key>(key), Qt::ControlModifier);
     QCOMPARE(catcher.seen().size(), 0);
-    QCOMPARE(app_->text_box->content(), text);
-    QCOMPARE(app_->hex_box->content(), hex);
+    QCOMPARE(app_->text_box()->content(), text);
+    QCOMPARE(app_->hex_box()->content(), hex);
   }
 
   // Tab is text inside a box; Ctrl+Tab and Ctrl+Shift+Tab take the focus
@@ -687,15 +681,15 @@ class AppTest : public QObject {
     app_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app_.get()));
     QList<QWidget*> order;
-    for (const auto& [box, row] : {std::pair{app_->text_box, u"btn_row1"_s},
-                                   std::pair{app_->hex_box, u"btn_row2"_s}}) {
+    for (const auto& [box, row] : {std::pair{app_->text_box(), u"btn_row1"_s},
+                                   std::pair{app_->hex_box(), u"btn_row2"_s}}) {
       order << box;
       for (QPushButton* button :
            app_->findChild<QWidget*>(row)->findChildren<QPushButton*>()) {
         order << button;
       }
     }
-    order << app_->read_as;
+    order << app_->read_as();
     QCOMPARE(order.size(), 9);
     const auto name = [](const QWidget* widget) {
       const auto* button = qobject_cast<const QPushButton*>(widget);
@@ -861,7 +855,7 @@ class AppTest : public QObject {
     QFETCH(QString, status);
     QFETCH(QString, box_title);
     box_named(source)->set_content(input);
-    QLabel* line = app_->status_line;
+    QLabel* line = app_->status_line();
     QVERIFY(line != nullptr);
 
     const auto boxes = click(*app_, button);
@@ -877,24 +871,25 @@ class AppTest : public QObject {
   // Undo and redo of a replacement say what the box holds now; a Clear of
   // an empty box is no step of its own.
   void undo_of_a_replacement_is_told() {
-    app_->hex_box->set_content(u"0048 0069"_s);
+    app_->hex_box()->set_content(u"0048 0069"_s);
     QVERIFY(click(*app_, kConvertHex));
-    TextBox* box = app_->text_box;
+    TextBox* box = app_->text_box();
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(box->content(), QString());
-    QCOMPARE(app_->status_line->text(), u"Undid "_s + kConvertHex + u'.');
-    QCOMPARE(app_->status_line->accessibleName(), app_->status_line->text());
-    QCOMPARE(app_->status_line->accessibleDescription(), u"After Undo"_s);
+    QCOMPARE(app_->status_line()->text(), u"Undid "_s + kConvertHex + u'.');
+    QCOMPARE(app_->status_line()->accessibleName(),
+             app_->status_line()->text());
+    QCOMPARE(app_->status_line()->accessibleDescription(), u"After Undo"_s);
     QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(box->content(), u"Hi"_s);
-    QCOMPARE(app_->status_line->text(), u"Redid "_s + kConvertHex + u'.');
+    QCOMPARE(app_->status_line()->text(), u"Redid "_s + kConvertHex + u'.');
 
     QVERIFY(click(*app_, u"Clear Text"_s));
     QVERIFY(click(*app_, u"Clear Text"_s));
-    QCOMPARE(app_->status_line->text(), u"The Text box was already empty."_s);
+    QCOMPARE(app_->status_line()->text(), u"The Text box was already empty."_s);
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(box->content(), u"Hi"_s);
-    QCOMPARE(app_->status_line->text(), u"Undid Clear Text."_s);
+    QCOMPARE(app_->status_line()->text(), u"Undid Clear Text."_s);
   }
 
   // A sentence wider than the window is cut at its edge: the window keeps
@@ -903,17 +898,17 @@ class AppTest : public QObject {
     app_->show();
     QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
     const QSize window = app_->size();
-    const int row = app_->status_line->height();
-    app_->hex_box->set_content(u"0xD8 "_s.repeated(4));
+    const int row = app_->status_line()->height();
+    app_->hex_box()->set_content(u"0xD8 "_s.repeated(4));
     const auto boxes = click(*app_, kConvertHex);
     QVERIFY(boxes);
-    QVERIFY(app_->status_line->fontMetrics().horizontalAdvance(
-                app_->status_line->text()) > app_->width());
+    QVERIFY(app_->status_line()->fontMetrics().horizontalAdvance(
+                app_->status_line()->text()) > app_->width());
     QCoreApplication::processEvents();
     QCOMPARE(app_->size(), window);
-    QCOMPARE(app_->status_line->height(), row);
-    QCOMPARE(app_->status_line->height(),
-             app_->status_line->fontMetrics().height());
+    QCOMPARE(app_->status_line()->height(), row);
+    QCOMPARE(app_->status_line()->height(),
+             app_->status_line()->fontMetrics().height());
   }
 
   // The line is quieter than the text around it yet readable, in a light
@@ -930,17 +925,17 @@ class AppTest : public QObject {
   void status_line_colour() {
     QFETCH(QColor, window);
     QFETCH(QColor, text);
-    app_->text_box->set_content(u"Hi"_s);
+    app_->text_box()->set_content(u"Hi"_s);
     QVERIFY(click(*app_, kConvertText));
     app_->show();
     QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
-    (void)app_->status_line->grab();
+    (void)app_->status_line()->grab();
 
     QPalette palette = app_->palette();
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
     app_->setPalette(palette);
-    const QImage shot = app_->status_line->grab().toImage();
+    const QImage shot = app_->status_line()->grab().toImage();
     // The ink is the pixel farthest from the background.
     int ink = window.lightness();
     for (int y = 0; y < shot.height(); ++y) {

@@ -21,8 +21,8 @@
 #include <QWidget>
 #include <QtTest>
 
-#include "app/window/app.h"
 #include "app/box/text_box.h"
+#include "app/window/app.h"
 #include "tests/support/window_test_support.h"
 
 namespace tavrolin {
@@ -132,8 +132,8 @@ class ClipboardWindowsTest : public QObject {
     QFETCH(QString, pasted);
 
     App app;
-    TextBox* from = button == u"Copy Text" ? app.text_box : app.hex_box;
-    TextBox* to = from == app.text_box ? app.hex_box : app.text_box;
+    TextBox* from = button == u"Copy Text" ? app.text_box() : app.hex_box();
+    TextBox* to = from == app.text_box() ? app.hex_box() : app.text_box();
     from->set_content(content);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
@@ -190,12 +190,12 @@ class ClipboardWindowsTest : public QObject {
     QString button;
     if (box == u"Copied") {
       expected = u"00480069"_s;
-      app.hex_box->set_content(expected);
+      app.hex_box()->set_content(expected);
       button = u"Copy Hex"_s;
     } else {
       expected = u"held before"_s;
       QGuiApplication::clipboard()->setText(expected);
-      app.hex_box->set_content(u"ABC"_s);  // odd number of digits
+      app.hex_box()->set_content(u"ABC"_s);  // odd number of digits
       button = u"Convert Hex \u2192 Text"_s;
     }
 

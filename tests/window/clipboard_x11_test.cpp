@@ -39,7 +39,7 @@ class ClipboardX11Test : public QObject {
   void copy_hex_reaches_other_programs() {
     QFETCH(QString, content);
     App app;
-    app.hex_box->set_content(content);
+    app.hex_box()->set_content(content);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
 
@@ -60,7 +60,7 @@ class ClipboardX11Test : public QObject {
     // Compared as bytes: decoding them with QString::fromUtf8 would drop a
     // leading byte-order mark.
     QCOMPARE(xclip.readAllStandardOutput(), content.toUtf8());
-    QCOMPARE(app.hex_box->content(), content);
+    QCOMPARE(app.hex_box()->content(), content);
   }
 
   // Another program's UTF-8 text pastes in whole, a leading byte-order mark
@@ -83,9 +83,9 @@ class ClipboardX11Test : public QObject {
         QGuiApplication::clipboard()->mimeData()->hasFormat(
             u"text/plain;charset=utf-8"_s),
         20000);
-    app.hex_box->setFocus();
-    QTest::keyClick(app.hex_box, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(app.hex_box->content(), u"\uFEFFbom\r\n"_s);
+    app.hex_box()->setFocus();
+    QTest::keyClick(app.hex_box(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(app.hex_box()->content(), u"\uFEFFbom\r\n"_s);
   }
 };
 

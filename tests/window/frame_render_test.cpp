@@ -6,8 +6,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/window/app.h"
 #include "app/box/text_box.h"
+#include "app/window/app.h"
 
 namespace tavrolin {
 namespace {
@@ -58,8 +58,8 @@ class FrameRenderTest : public QObject {
     QFETCH(int, lines);
     App app;
     app.resize(880, 560);
-    app.text_box->set_content(u"Hello\n"_s.repeated(lines));
-    app.hex_box->set_content(u"0048 0065 006C 006C 006F\n"_s.repeated(lines));
+    app.text_box()->set_content(u"Hello\n"_s.repeated(lines));
+    app.hex_box()->set_content(u"0048 0065 006C 006C 006F\n"_s.repeated(lines));
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     // Every height the boxes take as the window grows, so that their edges
@@ -71,7 +71,7 @@ class FrameRenderTest : public QObject {
       const qreal scale = shot.devicePixelRatio();
       const QRgb outside =
           shot.pixel(qRound(4 * scale), shot.height() - qRound(4 * scale));
-      for (const TextBox* box : {app.text_box, app.hex_box}) {
+      for (const TextBox* box : {app.text_box(), app.hex_box()}) {
         const QRect logical(box->mapTo(&app, QPoint(0, 0)), box->size());
         const QRect device(
             QPoint(qCeil(logical.left() * scale), qCeil(logical.top() * scale)),

@@ -12,9 +12,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/window/app.h"
 #include "app/box/text_box.h"
 #include "app/box/utf16_bridge.h"
+#include "app/window/app.h"
 #include "codec/hex_codec.h"
 #include "tests/support/window_test_support.h"
 
@@ -48,9 +48,9 @@ class ReadingTest : public QObject {
   }
 
   void choose(const QString& reading) {
-    const int index = app_->read_as->findText(reading);
+    const int index = app_->read_as()->findText(reading);
     QVERIFY2(index >= 0, qPrintable(reading));
-    app_->read_as->setCurrentIndex(index);
+    app_->read_as()->setCurrentIndex(index);
   }
 
   // Selects the first `what` in `box`.
@@ -75,13 +75,7 @@ class ReadingTest : public QObject {
   void init() { app_ = std::make_unique<App>(); }
 
   void cleanup() {
-    QStringList leaked;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (widget != app_.get() && widget->isVisible()) {
-        leaked << widget->metaObject()->className() + QStringLiteral(" ") +
-                      widget->windowTitle();
-      }
-    }
+    const QStringList leaked = testing::left_behind(app_.get());
     app_.reset();
     QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join(u", ")));
   }
@@ -90,20 +84,20 @@ class ReadingTest : public QObject {
   // list picks from it. Ctrl+Return in the Hex box reads as chosen too.
   void choice_by_keyboard_and_mouse() {
     show_active();
-    app_->hex_box->setFocus();
-    QTest::keyClick(app_->hex_box, Qt::Key_R, Qt::AltModifier);
-    QCOMPARE(QApplication::focusWidget(), app_->read_as);
-    QTest::keyClick(app_->read_as, Qt::Key_Down);
-    QTest::keyClick(app_->read_as, Qt::Key_Down);
-    QCOMPARE(app_->read_as->currentText(), u"UTF-16LE"_s);
+    app_->hex_box()->setFocus();
+    QTest::keyClick(app_->hex_box(), Qt::Key_R, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), app_->read_as());
+    QTest::keyClick(app_->read_as(), Qt::Key_Down);
+    QTest::keyClick(app_->read_as(), Qt::Key_Down);
+    QCOMPARE(app_->read_as()->currentText(), u"UTF-16LE"_s);
 
-    app_->hex_box->set_content(u"48006900"_s);
-    app_->hex_box->setFocus();
-    QTest::keyClick(app_->hex_box, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(app_->text_box->content(), u"Hi"_s);
+    app_->hex_box()->set_content(u"48006900"_s);
+    app_->hex_box()->setFocus();
+    QTest::keyClick(app_->hex_box(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(app_->text_box()->content(), u"Hi"_s);
 
-    QTest::mouseClick(app_->read_as, Qt::LeftButton);
-    QAbstractItemView* list = app_->read_as->view();
+    QTest::mouseClick(app_->read_as(), Qt::LeftButton);
+    QAbstractItemView* list = app_->read_as()->view();
     QTRY_VERIFY(list->isVisible());
     const QModelIndex utf8 = list->model()->index(3, 0);
     // The list takes no click this soon after it opened.
@@ -111,10 +105,10 @@ class ReadingTest : public QObject {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(utf8).center());
     QTRY_VERIFY(!list->isVisible());
-    QCOMPARE(app_->read_as->currentText(), u"UTF-8"_s);
-    app_->hex_box->set_content(u"E4 B8 AD E6 96 87"_s);
+    QCOMPARE(app_->read_as()->currentText(), u"UTF-8"_s);
+    app_->hex_box()->set_content(u"E4 B8 AD E6 96 87"_s);
     QVERIFY(click(*app_, kConvertHex));
-    QCOMPARE(app_->text_box->content(), u"\u4E2D\u6587"_s);
+    QCOMPARE(app_->text_box()->content(), u"\u4E2D\u6587"_s);
   }
 
   void chosen_reading_data() {
@@ -148,13 +142,13 @@ class ReadingTest : public QObject {
     QFETCH(QString, text);
     QFETCH(QString, status);
     choose(reading);
-    app_->hex_box->set_content(hex);
+    app_->hex_box()->set_content(hex);
     const auto boxes = click(*app_, kConvertHex);
     QVERIFY(boxes);
     QCOMPARE(boxes->size(), 0);
-    QCOMPARE(app_->text_box->content(), text);
-    QCOMPARE(app_->status_line->text(), status);
-    QVERIFY(app_->likelier_button->isHidden());
+    QCOMPARE(app_->text_box()->content(), text);
+    QCOMPARE(app_->status_line()->text(), status);
+    QVERIFY(app_->likelier_button()->isHidden());
   }
 
   // Bytes the chosen encoding cannot read are refused like an odd digit
@@ -181,20 +175,20 @@ class ReadingTest : public QObject {
     QFETCH(QString, digits);
     choose(reading);
     const QString message = unreadable(
-        hex, static_cast<Encoding>(app_->read_as->currentData().toInt()));
+        hex, static_cast<Encoding>(app_->read_as()->currentData().toInt()));
     QVERIFY(message.startsWith(u"Not "_s));
-    app_->hex_box->set_content(hex);
-    app_->text_box->set_content(u"previous"_s);
+    app_->hex_box()->set_content(hex);
+    app_->text_box()->set_content(u"previous"_s);
     const auto boxes = click(*app_, kConvertHex);
     QVERIFY(boxes);
     QCOMPARE(boxes->size(), 1);
     QCOMPARE(boxes->at(0).title, u"Error"_s);
     QCOMPARE(boxes->at(0).text, message);
-    QCOMPARE(app_->text_box->content(), u"previous"_s);
-    QCOMPARE(app_->hex_box->content(), hex);
-    QCOMPARE(app_->status_line->text(),
+    QCOMPARE(app_->text_box()->content(), u"previous"_s);
+    QCOMPARE(app_->hex_box()->content(), hex);
+    QCOMPARE(app_->status_line()->text(),
              message + u" The Text box keeps what it had."_s);
-    QCOMPARE(selected(app_->hex_box), digits);
+    QCOMPARE(selected(app_->hex_box()), digits);
   }
 
   // After an automatic reading that another encoding plainly reads better,
@@ -226,28 +220,28 @@ class ReadingTest : public QObject {
     QFETCH(QString, reading);
     QFETCH(QString, text);
     show_active();
-    app_->text_box->set_content(u"before"_s);
-    app_->hex_box->set_content(hex);
+    app_->text_box()->set_content(u"before"_s);
+    app_->hex_box()->set_content(hex);
     QVERIFY(click(*app_, kConvertHex));
-    QCOMPARE(app_->text_box->content(), automatic);
-    QVERIFY2(app_->status_line->text().endsWith(offer),
-             qPrintable(app_->status_line->text()));
-    QPushButton* take = app_->likelier_button;
+    QCOMPARE(app_->text_box()->content(), automatic);
+    QVERIFY2(app_->status_line()->text().endsWith(offer),
+             qPrintable(app_->status_line()->text()));
+    QPushButton* take = app_->likelier_button();
     QTRY_VERIFY(take->isVisible());
     QCOMPARE(take->text(), u"Read as "_s + reading);
 
     QTest::mouseClick(take, Qt::LeftButton);
-    QCOMPARE(app_->read_as->currentText(), reading);
-    QCOMPARE(app_->text_box->content(), text);
-    QVERIFY(app_->status_line->text().startsWith(u"Read as "_s + reading +
-                                                 u" (chosen): "_s));
+    QCOMPARE(app_->read_as()->currentText(), reading);
+    QCOMPARE(app_->text_box()->content(), text);
+    QVERIFY(app_->status_line()->text().startsWith(u"Read as "_s + reading +
+                                                   u" (chosen): "_s));
     QVERIFY(take->isHidden());
 
-    app_->text_box->setFocus();
-    QTest::keyClick(app_->text_box, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(app_->text_box->content(), automatic);
-    QTest::keyClick(app_->text_box, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(app_->text_box->content(), u"before"_s);
+    app_->text_box()->setFocus();
+    QTest::keyClick(app_->text_box(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->text_box()->content(), automatic);
+    QTest::keyClick(app_->text_box(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->text_box()->content(), u"before"_s);
   }
 
   // Ctrl+Shift+Return, or Convert Selection in the box's menu, converts the
@@ -286,8 +280,8 @@ class ReadingTest : public QObject {
     QFETCH(QString, status);
     QFETCH(bool, by_menu);
     show_active();
-    TextBox* from = source == u"hex" ? app_->hex_box : app_->text_box;
-    TextBox* to = from == app_->hex_box ? app_->text_box : app_->hex_box;
+    TextBox* from = source == u"hex" ? app_->hex_box() : app_->text_box();
+    TextBox* to = from == app_->hex_box() ? app_->text_box() : app_->hex_box();
     to->set_content(u"before"_s);
     from->set_content(content);
     from->setFocus();
@@ -315,26 +309,26 @@ class ReadingTest : public QObject {
     }
     QCOMPARE(to->content(), result);
     QCOMPARE(from->content(), content);
-    QCOMPARE(app_->status_line->text(), status);
+    QCOMPARE(app_->status_line()->text(), status);
 
     to->setFocus();
     QTest::keyClick(to, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(to->content(), u"before"_s);
-    QCOMPARE(app_->status_line->text(), u"Undid Convert Selection."_s);
+    QCOMPARE(app_->status_line()->text(), u"Undid Convert Selection."_s);
   }
 
   // Without a selection there is nothing to convert: the menu item is off
   // and the keys leave both boxes alone.
   void no_selection_converts_nothing() {
     show_active();
-    app_->text_box->set_content(u"Hi"_s);
-    app_->hex_box->set_content(u"before"_s);
-    app_->text_box->setFocus();
-    QTest::keyClick(app_->text_box, Qt::Key_Return,
+    app_->text_box()->set_content(u"Hi"_s);
+    app_->hex_box()->set_content(u"before"_s);
+    app_->text_box()->setFocus();
+    QTest::keyClick(app_->text_box(), Qt::Key_Return,
                     Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(app_->hex_box->content(), u"before"_s);
-    QCOMPARE(app_->text_box->content(), u"Hi"_s);
-    for (QAction* action : app_->text_box->actions())
+    QCOMPARE(app_->hex_box()->content(), u"before"_s);
+    QCOMPARE(app_->text_box()->content(), u"Hi"_s);
+    for (QAction* action : app_->text_box()->actions())
       QVERIFY(!action->isEnabled());
   }
 };

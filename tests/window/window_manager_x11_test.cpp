@@ -58,7 +58,7 @@ class WindowManagerX11Test : public QObject {
                        .arg(free.width())
                        .arg(free.height())),
         5000);
-    QList<QWidget*> controls{app.status_line};
+    QList<QWidget*> controls{app.status_line()};
     for (QPushButton* button : app.findChildren<QPushButton*>()) {
       controls << button;
     }
