@@ -61,11 +61,13 @@ options=(
   -DFEATURE_ico=OFF
 )
 # Widgets, dialogs and document formats the window never shows or writes. The
-# message box, menus, combo box, plain text edit, labels and buttons stay.
+# message box, menus, combo box, plain text edit, labels and buttons stay, and
+# so does the input dialog, whose header the windowsvista style includes
+# unconditionally.
 unused_features=(
   graphicsview calendarwidget datetimeedit mdiarea dockwidget toolbox
   lcdnumber dial fontcombobox columnview undoview wizard colordialog fontdialog
-  inputdialog progressdialog errormessage keysequenceedit splashscreen
+  progressdialog errormessage keysequenceedit splashscreen
   tablewidget treewidget datawidgetmapper commandlinkbutton filedialog
   fscompleter systemtrayicon style_fusion textodfwriter textmarkdownreader
   textmarkdownwriter pdf movie mimetype_database islamiccivilcalendar
@@ -86,7 +88,7 @@ toolchain_options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain"
 # The commands of this script and the toolchain's settings, not their
 # comments, shape the build.
 hash=$( (printf '%s\n' "$debian_version"
-  grep -vE '^[[:space:]]*(#|$)' "${BASH_SOURCE[0]}" "$toolchain") \
+  grep -hvE '^[[:space:]]*(#|$)' "${BASH_SOURCE[0]}" "$toolchain") \
   | sha256sum | cut -c1-12)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/tavrolin
 prefix=$cache/qt-$qt_version-mingw-$hash
@@ -110,62 +112,72 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
+# A build cut short (a CI run out of time, a session stopped) goes on where
+# it stopped next time: the work folder of the same key keeps the patched
+# source and the object files until the install is complete.
 work=$cache/qt-$qt_version-mingw-$hash.work
-rm -rf "$work" "$prefix"
-mkdir -p "$work"
+rm -rf "$prefix"
 start=$SECONDS
+if [ ! -f "$work/source-ready" ]; then
+  rm -rf "$work"
+  mkdir -p "$work"
 
-# apt-get source needs a deb-src entry. It is derived from the system's own
-# sources into a private apt configuration, so the machine's stay untouched.
-apt_dir=$work/apt
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" \
-  "$apt_dir/cache/archives/partial"
-: >"$apt_dir/sources.list"
-if [ -f /etc/apt/sources.list ]; then
-  sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' /etc/apt/sources.list \
-    >>"$apt_dir/sources.list"
+  # apt-get source needs a deb-src entry. It is derived from the system's own
+  # sources into a private apt configuration, so the machine's stay untouched.
+  apt_dir=$work/apt
+  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" \
+    "$apt_dir/cache/archives/partial"
+  : >"$apt_dir/sources.list"
+  if [ -f /etc/apt/sources.list ]; then
+    sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' /etc/apt/sources.list \
+      >>"$apt_dir/sources.list"
+  fi
+  for f in /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" >>"$apt_dir/sources.list"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
+  done
+  apt_options=(
+    -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+    -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+    -o "Dir::State::Lists=$apt_dir/lists"
+    -o "Dir::Cache=$apt_dir/cache"
+    -o "APT::Sandbox::User=$(id -un)"
+  )
+  echo "Fetching Debian's source of qt6-base $debian_version" >&2
+  apt-get "${apt_options[@]}" -q update >&2
+  (cd "$work" && apt-get "${apt_options[@]}" -q source "qt6-base=$debian_version" >&2)
+  src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+  [ -n "$src" ] || { echo "no qt6-base source unpacked in $work" >&2; exit 1; }
+
+  # With Direct2D off, Qt 6.4 leaves its DirectWrite font database out of Qt Gui
+  # while the Windows plugin still refers to it. The plugin then keeps to its
+  # GDI font database, its default anyway.
+  plugin_source=$src/src/plugins/platforms/windows/qwindowsintegration.cpp
+  sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+    "$plugin_source"
+  [ "$(grep -c 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$plugin_source")" -eq 2 ] \
+    || { echo "the DirectWrite guard in $plugin_source has changed" >&2; exit 1; }
+
+  # The minimal platform plugin and the framebuffer helpers it needs are never
+  # loaded on Windows; left out of the build so that an install of what was
+  # built is complete.
+  patch_out() {
+    local file=$src/$1 line=$2
+    grep -qxF "$line" "$file" || { echo "$file has no line: $line" >&2; exit 1; }
+    sed -i "\\|^$line\$|d" "$file"
+  }
+  patch_out src/plugins/platforms/CMakeLists.txt '    add_subdirectory(minimal)'
+  patch_out src/platformsupport/CMakeLists.txt 'add_subdirectory(devicediscovery)'
+  patch_out src/platformsupport/CMakeLists.txt 'add_subdirectory(fbconvenience)'
+  touch "$work/source-ready"
+else
+  echo "Going on with the Qt build in $work" >&2
 fi
-for f in /etc/apt/sources.list.d/*.list; do
-  [ -f "$f" ] || continue
-  sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" >>"$apt_dir/sources.list"
-done
-for f in /etc/apt/sources.list.d/*.sources; do
-  [ -f "$f" ] || continue
-  sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt_dir/sources.list.d/$(basename "$f")"
-done
-apt_options=(
-  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-  -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-  -o "Dir::State::Lists=$apt_dir/lists"
-  -o "Dir::Cache=$apt_dir/cache"
-  -o "APT::Sandbox::User=$(id -un)"
-)
-echo "Fetching Debian's source of qt6-base $debian_version" >&2
-apt-get "${apt_options[@]}" -q update >&2
-(cd "$work" && apt-get "${apt_options[@]}" -q source "qt6-base=$debian_version" >&2)
 src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
-[ -n "$src" ] || { echo "no qt6-base source unpacked in $work" >&2; exit 1; }
-
-# With Direct2D off, Qt 6.4 leaves its DirectWrite font database out of Qt Gui
-# while the Windows plugin still refers to it. The plugin then keeps to its
-# GDI font database, its default anyway.
-plugin_source=$src/src/plugins/platforms/windows/qwindowsintegration.cpp
-sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
-  "$plugin_source"
-[ "$(grep -c 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$plugin_source")" -eq 2 ] \
-  || { echo "the DirectWrite guard in $plugin_source has changed" >&2; exit 1; }
-
-# The minimal platform plugin and the framebuffer helpers it needs are never
-# loaded on Windows; left out of the build so that an install of what was
-# built is complete.
-patch_out() {
-  local file=$src/$1 line=$2
-  grep -qxF "$line" "$file" || { echo "$file has no line: $line" >&2; exit 1; }
-  sed -i "\\|^$line\$|d" "$file"
-}
-patch_out src/plugins/platforms/CMakeLists.txt '    add_subdirectory(minimal)'
-patch_out src/platformsupport/CMakeLists.txt 'add_subdirectory(devicediscovery)'
-patch_out src/platformsupport/CMakeLists.txt 'add_subdirectory(fbconvenience)'
 
 echo "Configuring Qt $qt_version for $triple" >&2
 cmake -G Ninja -S "$src" -B "$work/build" \
