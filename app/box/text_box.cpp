@@ -147,9 +147,7 @@ void TextBox::set_content(QStringView text, const QString& made_by) {
   fresh->setUndoRedoEnabled(false);
   QTextCursor cursor(fresh);
   // One edit block: the layout hears of the change once, at the end.
-  cursor.beginEditBlock();
-  insert_units(cursor, text);
-  cursor.endEditBlock();
+  replace_units(cursor, 0, 0, text);
   fresh->setUndoRedoEnabled(true);
   fresh->setModified(false);
   UnitDocument(fresh).set_made_by(made_by);
@@ -170,17 +168,10 @@ void TextBox::replace_between(int from, int to, QStringView text) {
   insert_text(text);
 }
 
-void TextBox::insert_at_cursor(QStringView text) {
-  QTextCursor cursor = textCursor();
-  cursor.beginEditBlock();
-  cursor.removeSelectedText();
-  insert_units(cursor, text);
-  cursor.endEditBlock();
-  // The widget's own cursor, at the same place, has moved past the text.
-}
-
-void TextBox::insert_units(QTextCursor& cursor, QStringView text) {
-  UnitDocument(cursor.document()).insert(cursor, text, chunk_units());
+void TextBox::replace_units(QTextCursor& cursor, int from, int to,
+                            QStringView text) {
+  UnitDocument(cursor.document())
+      .replace(cursor, from, to, text, chunk_units());
 }
 
 int TextBox::chunk_units() const {
@@ -344,9 +335,8 @@ void TextBox::appendPlainText(const QString& text) {
   // caret stays.
   QTextCursor end(document());
   end.movePosition(QTextCursor::End);
-  end.beginEditBlock();
-  insert_units(end, document()->isEmpty() ? text : QChar(kLineFeed) + text);
-  end.endEditBlock();
+  replace_units(end, end.position(), end.position(),
+                document()->isEmpty() ? text : QChar(kLineFeed) + text);
 }
 
 void TextBox::undo() { undo_edit(); }
@@ -363,7 +353,10 @@ void TextBox::set_caret(const QTextCursor& cursor, bool show) {
 }
 
 void TextBox::insert_text(QStringView text) {
-  insert_at_cursor(text);
+  // The widget's own cursor, at the same place, moves past the text.
+  QTextCursor cursor = textCursor();
+  const int at = cursor.selectionStart();
+  replace_units(cursor, at, at, text);
   ensureCursorVisible();
 }
 
@@ -494,18 +487,8 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
   // the selection and the units the event replaces, in one undo step;
   // whatever is still being composed is left to the widget.
   QTextCursor cursor = textCursor();
-  cursor.beginEditBlock();
-  cursor.removeSelectedText();
-  if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-    const UnitDocument units(cursor.document());
-    const int at = cursor.position() + event->replacementStart();
-    cursor.setPosition(units.clamp(at));
-    cursor.setPosition(units.clamp(at + event->replacementLength()),
-                       QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-  }
-  insert_units(cursor, commit);
-  cursor.endEditBlock();
+  const int at = cursor.selectionStart() + event->replacementStart();
+  replace_units(cursor, at, at + event->replacementLength(), commit);
   setTextCursor(cursor);
   QInputMethodEvent composing(event->preeditString(), event->attributes());
   QPlainTextEdit::inputMethodEvent(&composing);
@@ -518,7 +501,10 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
   const QString text = text_of(source);
   // Nothing to paste leaves the selection, as in any Qt editor.
   if (text.isEmpty()) return;
-  insert_at_cursor(text);
+  // The widget's own cursor, at the same place, moves past the text.
+  QTextCursor cursor = textCursor();
+  const int at = cursor.selectionStart();
+  replace_units(cursor, at, at, text);
   // A drop calls this inside an edit block of its own, where the layout
   // has not heard of the text yet: the caret is shown once that is over.
   QTimer::singleShot(0, this, &TextBox::ensureCursorVisible);
@@ -542,16 +528,18 @@ void TextBox::dropEvent(QDropEvent* event) {
     // Dropped onto itself: nothing moves.
     event->ignore();
   } else {
-    const int at = target.position();
-    QTextCursor place(document());
-    place.setPosition(at);
-    edit.beginEditBlock();
-    // The dragged text leaves its place in the same undo step; `place`
-    // follows the removal.
-    if (moved_here) edit.removeSelectedText();
-    edit.setPosition(place.position());
-    insert_units(edit, text_of(mime));
-    edit.endEditBlock();
+    // The dragged text leaves its place in the same undo step, and the
+    // text goes in where the target then stands; a copy leaves the
+    // selection's text where it is.
+    int at = target.position();
+    if (moved_here) {
+      if (at > edit.selectionEnd()) {
+        at -= edit.selectionEnd() - edit.selectionStart();
+      }
+    } else {
+      edit.clearSelection();
+    }
+    replace_units(edit, at, at, text_of(mime));
     setTextCursor(edit);
     event->acceptProposedAction();
   }

@@ -39,9 +39,10 @@ class MarkPainter;
 // - input: key rules in order and a click tracker (app/box_input.h);
 // - its marks, drawn by a MarkPainter;
 // - the shaping of the blocks it drew last, kept by ShapedRows.
-// Text from outside (paste, drop, input methods) goes in through the same
-// insertion as a fill. QPlainTextEdit's own editing slots are hidden by
-// ones that go through the box, so no path skips its rules.
+// Every edit (typing, paste, drop, input methods) goes in through
+// UnitDocument::replace, as a fill does. QPlainTextEdit's own editing
+// slots are hidden by ones that go through the box, so no path skips its
+// rules.
 class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   Q_OBJECT
 
@@ -156,12 +157,9 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   void widget_key(QKeyEvent* event) override;
   [[nodiscard]] DeletionRun& deletion_run() override { return deletion_run_; }
 
-  // Replaces the selection with `text` as one undo step, the way a fill
-  // inserts it.
-  void insert_at_cursor(QStringView text);
-  // Inserts `text` at `cursor`, which holds no selection, and cuts the
-  // lines it touched into chunks.
-  void insert_units(QTextCursor& cursor, QStringView text);
+  // UnitDocument::replace in `cursor`'s document, cut at the box's chunk
+  // length.
+  void replace_units(QTextCursor& cursor, int from, int to, QStringView text);
 
   // Cuts the lines again where the chunk length changed, where no edit
   // history would be touched.
