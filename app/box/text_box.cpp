@@ -39,33 +39,6 @@ constexpr char16_t kLineFeed = u'\n';
 // scroll bar is left to decide for itself.
 constexpr qsizetype kScrollBarEstimateUnits = 4096;
 
-// The text a paste or drop carries. Qt decodes UTF-8 from another program
-// the way QString::fromUtf8 does, which drops a leading byte-order mark;
-// here U+FEFF is content like any other unit, so where the raw UTF-8 can
-// be had (X11 programs that offer text/plain;charset=utf-8) it comes back.
-const QString& utf8_text_format() {
-  static const QString format = QStringLiteral("text/plain;charset=utf-8");
-  return format;
-}
-
-// Whether `mime` carries text: plain text, or only UTF-8 text, which Qt
-// does not count as text though it reads it.
-bool holds_text(const QMimeData* mime) {
-  return mime != nullptr &&
-         (mime->hasText() || mime->hasFormat(utf8_text_format()));
-}
-
-QString text_of(const QMimeData* mime) {
-  QString text = mime->text();
-  constexpr char16_t kByteOrderMark = u'\uFEFF';
-  if (!text.startsWith(QChar(kByteOrderMark)) &&
-      mime->hasFormat(utf8_text_format()) &&
-      mime->data(utf8_text_format()).startsWith("\xEF\xBB\xBF")) {
-    text.prepend(QChar(kByteOrderMark));
-  }
-  return text;
-}
-
 }  // namespace
 
 TextBox::TextBox(QWidget* parent)
@@ -352,6 +325,12 @@ void TextBox::set_caret(const QTextCursor& cursor, bool show) {
   if (show) ensureCursorVisible();
 }
 
+void TextBox::show_caret() { ensureCursorVisible(); }
+
+void TextBox::show_caret_later() {
+  QTimer::singleShot(0, this, &TextBox::ensureCursorVisible);
+}
+
 void TextBox::insert_text(QStringView text) {
   // The widget's own cursor, at the same place, moves past the text.
   QTextCursor cursor = textCursor();
@@ -374,6 +353,23 @@ void TextBox::widget_key(QKeyEvent* event) {
   QPlainTextEdit::keyPressEvent(event);
 }
 
+int TextBox::position_at(QPoint point) const {
+  return cursorForPosition(point).position();
+}
+
+bool TextBox::drags_from_here(const QObject* source) const {
+  return source == this || source == viewport();
+}
+
+void TextBox::widget_drop(QDropEvent* event) {
+  QPlainTextEdit::dropEvent(event);
+}
+
+void TextBox::end_widget_drag() {
+  QDragLeaveEvent leave;
+  QPlainTextEdit::dragLeaveEvent(&leave);
+}
+
 void TextBox::keyPressEvent(QKeyEvent* event) { press_key(*this, event); }
 
 void TextBox::mousePressEvent(QMouseEvent* event) {
@@ -387,9 +383,9 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void TextBox::mouseMoveEvent(QMouseEvent* event) {
-  const int drags = drags_started_;
+  const int drags = clipboard_.selection_data_given();
   QPlainTextEdit::mouseMoveEvent(event);
-  if (drags_started_ != drags) {
+  if (clipboard_.selection_data_given() != drags) {
     end_drag(event);
     return;
   }
@@ -497,70 +493,17 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void TextBox::insertFromMimeData(const QMimeData* source) {
-  if (!holds_text(source) || isReadOnly()) return;
-  const QString text = text_of(source);
-  // Nothing to paste leaves the selection, as in any Qt editor.
-  if (text.isEmpty()) return;
-  // The widget's own cursor, at the same place, moves past the text.
-  QTextCursor cursor = textCursor();
-  const int at = cursor.selectionStart();
-  replace_units(cursor, at, at, text);
-  // A drop calls this inside an edit block of its own, where the layout
-  // has not heard of the text yet: the caret is shown once that is over.
-  QTimer::singleShot(0, this, &TextBox::ensureCursorVisible);
+  clipboard_.paste(source);
 }
 
-void TextBox::dropEvent(QDropEvent* event) {
-  const QMimeData* mime = event->mimeData();
-  if (isReadOnly() || !holds_text(mime)) {
-    QPlainTextEdit::dropEvent(event);
-    return;
-  }
-  // Qt's own drop finds its place from a point it has already moved by the
-  // scroll offset, so in a scrolled box the text lands off the pointer.
-  const QTextCursor target = cursorForPosition(event->position().toPoint());
-  QTextCursor edit = textCursor();
-  const bool moved_here =
-      (event->source() == this || event->source() == viewport()) &&
-      event->dropAction() == Qt::MoveAction;
-  if (moved_here && target.position() >= edit.selectionStart() &&
-      target.position() <= edit.selectionEnd()) {
-    // Dropped onto itself: nothing moves.
-    event->ignore();
-  } else {
-    // The dragged text leaves its place in the same undo step, and the
-    // text goes in where the target then stands; a copy leaves the
-    // selection's text where it is.
-    int at = target.position();
-    if (moved_here) {
-      if (at > edit.selectionEnd()) {
-        at -= edit.selectionEnd() - edit.selectionStart();
-      }
-    } else {
-      edit.clearSelection();
-    }
-    replace_units(edit, at, at, text_of(mime));
-    setTextCursor(edit);
-    event->acceptProposedAction();
-  }
-  // Ends the drag's own state in the widget: its marker and auto-scroll.
-  QDragLeaveEvent leave;
-  QPlainTextEdit::dragLeaveEvent(&leave);
-  ensureCursorVisible();
-}
+void TextBox::dropEvent(QDropEvent* event) { clipboard_.drop(event); }
 
 bool TextBox::canInsertFromMimeData(const QMimeData* source) const {
   return holds_text(source) || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 QMimeData* TextBox::createMimeDataFromSelection() const {
-  // The widget asks for the data right before it starts a drag.
-  ++drags_started_;
-  const QTextCursor selection = textCursor();
-  auto* mime = new QMimeData;
-  mime->setText(
-      content_between(selection.selectionStart(), selection.selectionEnd()));
-  return mime;
+  return clipboard_.selection_data().release();
 }
 
 void TextBox::contextMenuEvent(QContextMenuEvent* event) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/box/box_clipboard.h"
 #include "app/box/box_input.h"
 #include "app/box/edit_history.h"
 #include "app/box/row_policy.h"
@@ -36,14 +37,18 @@ class MarkPainter;
 // - its history: Qt's undo stack within a document, ReplacedDocuments
 //   across replacements, row steps taken with the edit before them;
 // - its row policy: free chunks, or whole rows in fixed-pitch mode;
-// - input: key rules in order and a click tracker (app/box_input.h);
+// - input: key rules in order and a click tracker (app/box/box_input.h);
+// - paste, drop and drag: BoxClipboard (app/box/box_clipboard.h);
 // - its marks, drawn by a MarkPainter;
 // - the shaping of the blocks it drew last, kept by ShapedRows.
 // Every edit (typing, paste, drop, input methods) goes in through
 // UnitDocument::replace, as a fill does. QPlainTextEdit's own editing
 // slots are hidden by ones that go through the box, so no path skips its
 // rules.
-class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
+class TextBox : public QPlainTextEdit,
+                private RowHost,
+                private KeyHost,
+                private ClipboardHost {
   Q_OBJECT
 
  public:
@@ -146,20 +151,24 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   [[nodiscard]] bool composing() const override;
   void change_keeping_view(const std::function<void()>& change) override;
 
-  // KeyHost
+  // KeyHost and ClipboardHost
   [[nodiscard]] bool read_only() const override;
   [[nodiscard]] QTextCursor caret() const override;
   void set_caret(const QTextCursor& cursor, bool show) override;
+  void show_caret() override;
+  void show_caret_later() override;
   void insert_text(QStringView text) override;
+  void replace_units(QTextCursor& cursor, int from, int to,
+                     QStringView text) override;
   void undo_step() override;
   void redo_step() override;
   void move_focus(bool back) override;
   void widget_key(QKeyEvent* event) override;
   [[nodiscard]] DeletionRun& deletion_run() override { return deletion_run_; }
-
-  // UnitDocument::replace in `cursor`'s document, cut at the box's chunk
-  // length.
-  void replace_units(QTextCursor& cursor, int from, int to, QStringView text);
+  [[nodiscard]] int position_at(QPoint point) const override;
+  [[nodiscard]] bool drags_from_here(const QObject* source) const override;
+  void widget_drop(QDropEvent* event) override;
+  void end_widget_drag() override;
 
   // Cuts the lines again where the chunk length changed, where no edit
   // history would be touched.
@@ -199,12 +208,10 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   std::unique_ptr<RowPolicy> rows_;
   ClickTracker clicks_;
   DeletionRun deletion_run_;
+  BoxClipboard clipboard_{*this};
   // Set while the box itself changes a document in a way that is no new
   // edit: an undo, a redo, a new cut into chunks.
   bool replaying_ = false;
-  // How often the widget asked for the selection's data, which it does
-  // when it starts a drag (and on copying).
-  mutable int drags_started_ = 0;
 };
 
 }  // namespace tavrolin
