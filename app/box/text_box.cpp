@@ -141,12 +141,6 @@ void TextBox::replace_between(int from, int to, QStringView text) {
   insert_text(text);
 }
 
-void TextBox::replace_units(QTextCursor& cursor, int from, int to,
-                            QStringView text) {
-  UnitDocument(cursor.document())
-      .replace(cursor, from, to, text, chunk_units());
-}
-
 int TextBox::chunk_units() const {
   // The plain-text layout lays out a whole block at once, and only the
   // blocks in view, so a long line costs only the chunks in view.
@@ -339,6 +333,12 @@ void TextBox::insert_text(QStringView text) {
   ensureCursorVisible();
 }
 
+void TextBox::replace_units(QTextCursor& cursor, int from, int to,
+                            QStringView text) {
+  UnitDocument(cursor.document())
+      .replace(cursor, from, to, text, chunk_units());
+}
+
 void TextBox::undo_step() { undo_edit(); }
 
 void TextBox::redo_step() { redo_edit(); }
@@ -353,8 +353,45 @@ void TextBox::widget_key(QKeyEvent* event) {
   QPlainTextEdit::keyPressEvent(event);
 }
 
+void TextBox::widget_input_method(QInputMethodEvent* event) {
+  QPlainTextEdit::inputMethodEvent(event);
+}
+
+void TextBox::select_in_view(const QTextCursor& selection) {
+  const int scroll = verticalScrollBar()->value();
+  setTextCursor(selection);
+  verticalScrollBar()->setValue(scroll);
+}
+
 int TextBox::position_at(QPoint point) const {
   return cursorForPosition(point).position();
+}
+
+QRect TextBox::caret_rect(int position) const {
+  QTextCursor probe(document());
+  probe.setPosition(position);
+  return cursorRect(probe);
+}
+
+int TextBox::drags_started() const { return clipboard_.selection_data_given(); }
+
+void TextBox::widget_mouse(QMouseEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      QPlainTextEdit::mousePressEvent(event);
+      break;
+    case QEvent::MouseMove:
+      QPlainTextEdit::mouseMoveEvent(event);
+      break;
+    case QEvent::MouseButtonRelease:
+      QPlainTextEdit::mouseReleaseEvent(event);
+      break;
+    case QEvent::MouseButtonDblClick:
+      QPlainTextEdit::mouseDoubleClickEvent(event);
+      break;
+    default:
+      break;
+  }
 }
 
 bool TextBox::drags_from_here(const QObject* source) const {
@@ -372,39 +409,16 @@ void TextBox::end_widget_drag() {
 
 void TextBox::keyPressEvent(QKeyEvent* event) { press_key(*this, event); }
 
-void TextBox::mousePressEvent(QMouseEvent* event) {
-  const bool triple = clicks_.pressed(event);
-  QPlainTextEdit::mousePressEvent(event);
-  // A triple-click selects the block under the pointer, which in a long
-  // line is one chunk of it; the user means the line.
-  const QTextCursor block = textCursor();
-  clicks_.set_selecting_lines(triple && block.hasSelection());
-  if (clicks_.selecting_lines()) setTextCursor(units().whole_lines(block));
+void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+  input_method(*this, event);
 }
 
-void TextBox::mouseMoveEvent(QMouseEvent* event) {
-  const int drags = clipboard_.selection_data_given();
-  QPlainTextEdit::mouseMoveEvent(event);
-  if (clipboard_.selection_data_given() != drags) {
-    end_drag(event);
-    return;
-  }
-  if (!(event->buttons() & Qt::LeftButton)) return;
-  const QTextCursor now = textCursor();
-  if (clicks_.selecting_lines()) {
-    // The widget extends a triple-click's selection block by block, which
-    // in a long line is chunk by chunk.
-    const QTextCursor lines = units().whole_lines(now);
-    if (lines.anchor() != now.anchor() || lines.position() != now.position()) {
-      setTextCursor(lines);
-    }
-    return;
-  }
-  // While the button is held after a double-click, the widget puts back
-  // the word it picked whenever the pointer is within it; the word the
-  // user meant goes back instead.
-  const QTextCursor meant = clicks_.word_for(now);
-  if (!meant.isNull()) select_in_view(meant);
+void TextBox::mousePressEvent(QMouseEvent* event) { press_mouse(*this, event); }
+
+void TextBox::mouseMoveEvent(QMouseEvent* event) { move_mouse(*this, event); }
+
+void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  double_click(*this, event);
 }
 
 void TextBox::show_position(int position) {
@@ -422,74 +436,6 @@ void TextBox::show_position(int position) {
   verticalScrollBar()->setValue(std::max(
       0, block.firstLineNumber() + (row.isValid() ? row.lineNumber() : 0) -
              rows_in_view / 3));
-}
-
-void TextBox::select_in_view(const QTextCursor& selection) {
-  // The view stays where the pointer is, though a word across chunks may
-  // end far below it; a third click then lands where the second did.
-  const int scroll = verticalScrollBar()->value();
-  setTextCursor(selection);
-  verticalScrollBar()->setValue(scroll);
-}
-
-void TextBox::end_drag(const QMouseEvent* event) {
-  // Qt 6.4 runs a drag from the widget's mouse move and, once the drop is
-  // over, still takes the button for held: its auto-scroll timer, started
-  // when the pointer first left the box, keeps sending moves with the
-  // button down, and the next one starts the same drag again, which then
-  // swallows keys and drops at the next click. The release the drag took
-  // ends that state here; the caret and selection stay as the drop left
-  // them.
-  const QTextCursor kept = textCursor();
-  QMouseEvent release(QEvent::MouseButtonRelease, event->position(),
-                      event->scenePosition(), event->globalPosition(),
-                      Qt::LeftButton, Qt::NoButton, event->modifiers());
-  QPlainTextEdit::mouseReleaseEvent(&release);
-  setTextCursor(kept);
-}
-
-void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
-  clicks_.forget_word();
-  clicks_.set_selecting_lines(false);
-  QPlainTextEdit::mouseDoubleClickEvent(event);
-  clicks_.double_clicked(event);
-  const QTextCursor picked = textCursor();
-  if (event->button() != Qt::LeftButton || !picked.hasSelection()) return;
-  // Qt picks within one chunk; a word goes on across chunk breaks.
-  const QTextCursor word = units().whole_word(picked);
-  const int hit = cursorForPosition(event->position().toPoint()).position();
-  const QTextCursor narrowed = meant_word(units(), word, hit);
-  const QTextCursor meant = narrowed.isNull() ? word : narrowed;
-  if (meant.anchor() == picked.anchor() &&
-      meant.position() == picked.position()) {
-    return;
-  }
-  clicks_.word_chosen(picked, meant);
-  select_in_view(meant);
-}
-
-void TextBox::inputMethodEvent(QInputMethodEvent* event) {
-  const QString commit = event->commitString();
-  const bool needs_insertion =
-      std::any_of(commit.cbegin(), commit.cend(), [](QChar unit) {
-        return unit == QChar(kLineFeed) || mark_for(unit.unicode()) != nullptr;
-      });
-  if (isReadOnly() || !needs_insertion) {
-    QPlainTextEdit::inputMethodEvent(event);
-    return;
-  }
-  // The widget would put the committed text in as it is, and make a break
-  // of a CR. The commit goes in here the way the widget places it: over
-  // the selection and the units the event replaces, in one undo step;
-  // whatever is still being composed is left to the widget.
-  QTextCursor cursor = textCursor();
-  const int at = cursor.selectionStart() + event->replacementStart();
-  replace_units(cursor, at, at + event->replacementLength(), commit);
-  setTextCursor(cursor);
-  QInputMethodEvent composing(event->preeditString(), event->attributes());
-  QPlainTextEdit::inputMethodEvent(&composing);
-  ensureCursorVisible();
-  event->accept();
 }
 
 void TextBox::insertFromMimeData(const QMimeData* source) {
@@ -560,26 +506,14 @@ bool TextBox::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     // Names the marked unit under the mouse.
     const auto* help = static_cast<QHelpEvent*>(event);
-    const QPoint at = viewport()->mapFrom(this, help->pos());
-    const QTextCursor cursor = cursorForPosition(at);
-    const UnitDocument units = this->units();
-    for (const int pos : {cursor.position(), cursor.position() - 1}) {
-      const std::optional<char16_t> unit = units.marked_unit_at(pos);
-      if (!unit) continue;
-      QTextCursor probe(document());
-      probe.setPosition(pos + 1);
-      const QRect left = cursorRect(probe);
-      probe.setPosition(pos);
-      const QRect right = cursorRect(probe);
-      if (at.x() < std::min(left.x(), right.x()) - 1 ||
-          at.x() > std::max(left.x(), right.x()) + 1) {
-        continue;
-      }
+    const std::optional<char16_t> unit =
+        marked_unit_under(*this, viewport()->mapFrom(this, help->pos()));
+    if (unit) {
       QToolTip::showText(help->globalPos(), unit_name(*unit), this);
-      return true;
+    } else {
+      QToolTip::hideText();
+      event->ignore();
     }
-    QToolTip::hideText();
-    event->ignore();
     return true;
   }
   return QPlainTextEdit::event(event);

@@ -37,7 +37,7 @@ class MarkPainter;
 // - its history: Qt's undo stack within a document, ReplacedDocuments
 //   across replacements, row steps taken with the edit before them;
 // - its row policy: free chunks, or whole rows in fixed-pitch mode;
-// - input: key rules in order and a click tracker (app/box/box_input.h);
+// - input: key, input method and mouse rules (app/box/box_input.h);
 // - paste, drop and drag: BoxClipboard (app/box/box_clipboard.h);
 // - its marks, drawn by a MarkPainter;
 // - the shaping of the blocks it drew last, kept by ShapedRows.
@@ -48,6 +48,7 @@ class MarkPainter;
 class TextBox : public QPlainTextEdit,
                 private RowHost,
                 private KeyHost,
+                private MouseHost,
                 private ClipboardHost {
   Q_OBJECT
 
@@ -151,7 +152,7 @@ class TextBox : public QPlainTextEdit,
   [[nodiscard]] bool composing() const override;
   void change_keeping_view(const std::function<void()>& change) override;
 
-  // KeyHost and ClipboardHost
+  // KeyHost, MouseHost and ClipboardHost
   [[nodiscard]] bool read_only() const override;
   [[nodiscard]] QTextCursor caret() const override;
   void set_caret(const QTextCursor& cursor, bool show) override;
@@ -164,8 +165,14 @@ class TextBox : public QPlainTextEdit,
   void redo_step() override;
   void move_focus(bool back) override;
   void widget_key(QKeyEvent* event) override;
+  void widget_input_method(QInputMethodEvent* event) override;
   [[nodiscard]] DeletionRun& deletion_run() override { return deletion_run_; }
+  void select_in_view(const QTextCursor& selection) override;
   [[nodiscard]] int position_at(QPoint point) const override;
+  [[nodiscard]] QRect caret_rect(int position) const override;
+  [[nodiscard]] int drags_started() const override;
+  void widget_mouse(QMouseEvent* event) override;
+  [[nodiscard]] ClickTracker& clicks() override { return clicks_; }
   [[nodiscard]] bool drags_from_here(const QObject* source) const override;
   void widget_drop(QDropEvent* event) override;
   void end_widget_drag() override;
@@ -183,11 +190,6 @@ class TextBox : public QPlainTextEdit,
   // Takes one step back (undo) or forward (redo): within the current
   // document while it has one, else to a replaced document.
   void step(bool back);
-
-  // Selects `selection` for the mouse, without scrolling.
-  void select_in_view(const QTextCursor& selection);
-  // Ends the widget's own state of a press once a drag it started is over.
-  void end_drag(const QMouseEvent* event);
 
   // Sets the viewport's right margin the row policy asks for.
   void fit_text_width();
