@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -280,6 +281,25 @@ void press_key(KeyHost& box, QKeyEvent* event) {
       event->accept();
       return;
     }
+  }
+}
+
+void use_box_history(KeyHost& box, QMenu* menu) {
+  // Undo and Redo step over replacements too, as their keys do.
+  for (QAction* action : menu->actions()) {
+    const QString name = action->objectName();
+    const bool undo = name == QLatin1String("edit-undo");
+    if (!undo && name != QLatin1String("edit-redo")) continue;
+    action->disconnect();
+    action->setEnabled(!box.read_only() &&
+                       (undo ? box.can_undo() : box.can_redo()));
+    QObject::connect(action, &QAction::triggered, action, [&box, undo] {
+      if (undo) {
+        box.undo_step();
+      } else {
+        box.redo_step();
+      }
+    });
   }
 }
 

@@ -13,6 +13,7 @@
 
 class QInputMethodEvent;
 class QKeyEvent;
+class QMenu;
 class QMouseEvent;
 class QTextDocument;
 
@@ -47,6 +48,8 @@ class KeyHost {
                              QStringView text) = 0;
   virtual void undo_step() = 0;
   virtual void redo_step() = 0;
+  [[nodiscard]] virtual bool can_undo() const = 0;
+  [[nodiscard]] virtual bool can_redo() const = 0;
   virtual void move_focus(bool back) = 0;
   // The widget's own handling of `event`.
   virtual void widget_key(QKeyEvent* event) = 0;
@@ -65,6 +68,10 @@ class KeyHost {
 // Handles a key press in a box: each rule in turn handles the key or passes
 // it on, the last one to the widget.
 void press_key(KeyHost& box, QKeyEvent* event);
+
+// Points the Undo and Redo of the widget's context menu `menu`, which the
+// box outlives, at the box's own steps.
+void use_box_history(KeyHost& box, QMenu* menu);
 
 // Handles an input method's event in a box: a commit the widget would put
 // in changed goes in unit for unit, the rest to the widget.

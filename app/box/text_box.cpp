@@ -6,7 +6,6 @@
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -454,19 +453,7 @@ QMimeData* TextBox::createMimeDataFromSelection() const {
 
 void TextBox::contextMenuEvent(QContextMenuEvent* event) {
   QMenu* menu = createStandardContextMenu(event->pos());
-  // Undo and Redo step over replacements too.
-  for (QAction* action : menu->actions()) {
-    const QString name = action->objectName();
-    if (name == QLatin1String("edit-undo")) {
-      action->disconnect();
-      action->setEnabled(!isReadOnly() && can_undo());
-      connect(action, &QAction::triggered, this, &TextBox::undo_edit);
-    } else if (name == QLatin1String("edit-redo")) {
-      action->disconnect();
-      action->setEnabled(!isReadOnly() && can_redo());
-      connect(action, &QAction::triggered, this, &TextBox::redo_edit);
-    }
-  }
+  use_box_history(*this, menu);
   // What the window adds to the box (its conversions), after Qt's own.
   if (!actions().isEmpty()) {
     menu->addSeparator();
@@ -477,20 +464,12 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TextBox::paintEvent(QPaintEvent* event) {
-  // The blocks this paint draws, as the widget finds them.
-  const QRect area = event->rect();
   const QPointF offset = contentOffset();
-  QTextBlock first;
-  QTextBlock last;
-  for (QTextBlock block = firstVisibleBlock(); block.isValid();
-       block = block.next()) {
-    const QRectF shown = blockBoundingGeometry(block).translated(offset);
-    if (shown.top() > area.bottom()) break;
-    if (shown.bottom() < area.top()) continue;
-    if (!first.isValid()) first = block;
-    last = block;
-  }
-  if (first.isValid()) shaped_rows_.keep(first, last);
+  shaped_rows_.keep_painted(
+      firstVisibleBlock(), event->rect(),
+      [this, offset](const QTextBlock& block) {
+        return blockBoundingGeometry(block).translated(offset);
+      });
   QPlainTextEdit::paintEvent(event);
 }
 

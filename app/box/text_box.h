@@ -90,8 +90,8 @@ class TextBox : public QPlainTextEdit,
   void use_fixed_pitch_rows();
 
   // Whether undo_edit / redo_edit have a step to take, across replacements.
-  [[nodiscard]] bool can_undo() const;
-  [[nodiscard]] bool can_redo() const;
+  [[nodiscard]] bool can_undo() const override;
+  [[nodiscard]] bool can_redo() const override;
 
   // The most units one chunk of a long line holds, outside fixed-pitch
   // mode.
