@@ -73,8 +73,9 @@ void press_key(KeyHost& box, QKeyEvent* event);
 // box outlives, at the box's own steps.
 void use_box_history(KeyHost& box, QMenu* menu);
 
-// Handles an input method's event in a box: a commit the widget would put
-// in changed goes in unit for unit, the rest to the widget.
+// Handles an input method's event in a box: a commit that holds a line
+// feed or a unit the box marks goes in unit for unit, the rest to the
+// widget.
 void input_method(KeyHost& box, QInputMethodEvent* event);
 
 // Tells a triple-click and keeps what the box made of a double-click, so
@@ -145,8 +146,8 @@ class MouseHost {
   ~MouseHost() = default;
 };
 
-// Handle a mouse press, move and double-click in a box, each after the
-// widget's own handling.
+// Handles a mouse press, move or double-click in a box: the widget's own
+// handling, then the box's rules for lines and words across chunks.
 void press_mouse(MouseHost& box, QMouseEvent* event);
 void move_mouse(MouseHost& box, QMouseEvent* event);
 void double_click(MouseHost& box, QMouseEvent* event);

@@ -59,10 +59,10 @@ class UnitDocument {
   // the undo history that a redo of it leaves the caret after the text.
   void insert(QTextCursor& cursor, QStringView text, int chunk_units);
 
-  // Every way text goes into a box as an edit: in one edit block (one undo
-  // step, laid out once), removes what `cursor` selects, then replaces
-  // positions `from` to `to` (clamped) of what is left with `text`, as
-  // insert() puts it in. `cursor` ends after the text.
+  // The one path of every edit that puts text in, and of a fill: in one
+  // edit block (one undo step, laid out once), removes what `cursor`
+  // selects, then replaces positions `from` to `to` (clamped) of what is
+  // left with `text` as insert() puts it in. `cursor` ends after the text.
   void replace(QTextCursor& cursor, int from, int to, QStringView text,
                int chunk_units);
 
