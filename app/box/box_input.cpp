@@ -1,8 +1,10 @@
 #include "app/box/box_input.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -282,6 +284,49 @@ void press_key(KeyHost& box, QKeyEvent* event) {
   }
 }
 
+void use_box_history(KeyHost& box, QMenu* menu) {
+  // Undo and Redo step over replacements too, as their keys do.
+  for (QAction* action : menu->actions()) {
+    const QString name = action->objectName();
+    const bool undo = name == QLatin1String("edit-undo");
+    if (!undo && name != QLatin1String("edit-redo")) continue;
+    action->disconnect();
+    action->setEnabled(!box.read_only() &&
+                       (undo ? box.can_undo() : box.can_redo()));
+    QObject::connect(action, &QAction::triggered, action, [&box, undo] {
+      if (undo) {
+        box.undo_step();
+      } else {
+        box.redo_step();
+      }
+    });
+  }
+}
+
+void input_method(KeyHost& box, QInputMethodEvent* event) {
+  const QString commit = event->commitString();
+  const bool needs_insertion =
+      std::any_of(commit.cbegin(), commit.cend(), [](QChar unit) {
+        return unit == u'\n' || mark_for(unit.unicode()) != nullptr;
+      });
+  if (box.read_only() || !needs_insertion) {
+    box.widget_input_method(event);
+    return;
+  }
+  // The widget would put the committed text in as it is, and make a break
+  // of a CR. The commit goes in here the way the widget places it: over
+  // the selection and the units the event replaces, in one undo step;
+  // whatever is still being composed is left to the widget.
+  QTextCursor cursor = box.caret();
+  const int at = cursor.selectionStart() + event->replacementStart();
+  box.replace_units(cursor, at, at + event->replacementLength(), commit);
+  box.set_caret(cursor, false);
+  QInputMethodEvent composing(event->preeditString(), event->attributes());
+  box.widget_input_method(&composing);
+  box.show_caret();
+  event->accept();
+}
+
 bool ClickTracker::pressed(const QMouseEvent* event) {
   const bool triple =
       event->button() == Qt::LeftButton &&
@@ -336,6 +381,105 @@ QTextCursor meant_word(const UnitDocument& units, const QTextCursor& picked,
   word.setPosition(from);
   word.setPosition(to, QTextCursor::KeepAnchor);
   return word;
+}
+
+namespace {
+
+// Qt 6.4 runs a drag from the widget's mouse move and, once the drop is
+// over, still takes the button for held: its auto-scroll timer, started
+// when the pointer first left the box, keeps sending moves with the button
+// down, and the next one starts the same drag again, which then swallows
+// keys and drops at the next click. The release the drag took ends that
+// state here; the caret and selection stay as the drop left them.
+void end_drag(MouseHost& box, const QMouseEvent* event) {
+  const QTextCursor kept = box.caret();
+  QMouseEvent release(QEvent::MouseButtonRelease, event->position(),
+                      event->scenePosition(), event->globalPosition(),
+                      Qt::LeftButton, Qt::NoButton, event->modifiers());
+  box.widget_mouse(&release);
+  box.set_caret(kept, false);
+}
+
+}  // namespace
+
+void press_mouse(MouseHost& box, QMouseEvent* event) {
+  ClickTracker& clicks = box.clicks();
+  const bool triple = clicks.pressed(event);
+  box.widget_mouse(event);
+  // A triple-click selects the block under the pointer, which in a long
+  // line is one chunk of it; the user means the line.
+  const QTextCursor block = box.caret();
+  clicks.set_selecting_lines(triple && block.hasSelection());
+  if (clicks.selecting_lines()) {
+    box.set_caret(box.units().whole_lines(block), false);
+  }
+}
+
+void move_mouse(MouseHost& box, QMouseEvent* event) {
+  const int drags = box.drags_started();
+  box.widget_mouse(event);
+  if (box.drags_started() != drags) {
+    end_drag(box, event);
+    return;
+  }
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  const ClickTracker& clicks = box.clicks();
+  const QTextCursor now = box.caret();
+  if (clicks.selecting_lines()) {
+    // The widget extends a triple-click's selection block by block, which
+    // in a long line is chunk by chunk.
+    const QTextCursor lines = box.units().whole_lines(now);
+    if (lines.anchor() != now.anchor() || lines.position() != now.position()) {
+      box.set_caret(lines, false);
+    }
+    return;
+  }
+  // While the button is held after a double-click, the widget puts back
+  // the word it picked whenever the pointer is within it; the word the
+  // user meant goes back instead.
+  const QTextCursor meant = clicks.word_for(now);
+  if (!meant.isNull()) box.select_in_view(meant);
+}
+
+void double_click(MouseHost& box, QMouseEvent* event) {
+  ClickTracker& clicks = box.clicks();
+  clicks.forget_word();
+  clicks.set_selecting_lines(false);
+  box.widget_mouse(event);
+  clicks.double_clicked(event);
+  const QTextCursor picked = box.caret();
+  if (event->button() != Qt::LeftButton || !picked.hasSelection()) return;
+  // Qt picks within one chunk; a word goes on across chunk breaks.
+  const UnitDocument units = box.units();
+  const QTextCursor word = units.whole_word(picked);
+  const int hit = box.position_at(event->position().toPoint());
+  const QTextCursor narrowed = meant_word(units, word, hit);
+  const QTextCursor meant = narrowed.isNull() ? word : narrowed;
+  if (meant.anchor() == picked.anchor() &&
+      meant.position() == picked.position()) {
+    return;
+  }
+  clicks.word_chosen(picked, meant);
+  box.select_in_view(meant);
+}
+
+std::optional<char16_t> marked_unit_under(const MouseHost& box, QPoint point) {
+  const int hit = box.position_at(point);
+  const UnitDocument units = box.units();
+  // The pointer may be over the mark after the nearest position or the
+  // one before it; it names a mark only when within its drawn width.
+  for (const int pos : {hit, hit - 1}) {
+    const std::optional<char16_t> unit = units.marked_unit_at(pos);
+    if (!unit) continue;
+    const QRect left = box.caret_rect(pos + 1);
+    const QRect right = box.caret_rect(pos);
+    if (point.x() < std::min(left.x(), right.x()) - 1 ||
+        point.x() > std::max(left.x(), right.x()) + 1) {
+      continue;
+    }
+    return unit;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tavrolin

@@ -1,16 +1,19 @@
-// What keys and clicks do in a box beyond the widget's own handling: small
-// rules in order for keys, and a tracker of double- and triple-clicks.
+// What keys, input methods and the mouse do in a box beyond the widget's
+// own handling: small rules in order for keys, and the rules for clicks.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QRect>
 #include <QStringView>
 #include <QTextCursor>
 #include <optional>
 
 #include "app/box/unit_document.h"
 
+class QInputMethodEvent;
 class QKeyEvent;
+class QMenu;
 class QMouseEvent;
 class QTextDocument;
 
@@ -26,7 +29,7 @@ struct DeletionRun {
   int commands = -1;
 };
 
-// What a key rule may ask of its box.
+// What a rule for keys or input methods may ask of its box.
 class KeyHost {
  public:
   [[nodiscard]] virtual UnitDocument units() const = 0;
@@ -34,14 +37,23 @@ class KeyHost {
   [[nodiscard]] virtual QTextCursor caret() const = 0;
   // Puts the caret (and selection) at `cursor`; `show` scrolls it into view.
   virtual void set_caret(const QTextCursor& cursor, bool show) = 0;
+  // Scrolls the caret into view.
+  virtual void show_caret() = 0;
   // Replaces the selection with `text` as one undo step, and shows the
   // caret.
   virtual void insert_text(QStringView text) = 0;
+  // UnitDocument::replace in `cursor`'s document, cut at the box's chunk
+  // length.
+  virtual void replace_units(QTextCursor& cursor, int from, int to,
+                             QStringView text) = 0;
   virtual void undo_step() = 0;
   virtual void redo_step() = 0;
+  [[nodiscard]] virtual bool can_undo() const = 0;
+  [[nodiscard]] virtual bool can_redo() const = 0;
   virtual void move_focus(bool back) = 0;
   // The widget's own handling of `event`.
   virtual void widget_key(QKeyEvent* event) = 0;
+  virtual void widget_input_method(QInputMethodEvent* event) = 0;
   // The box's run of deletions.
   [[nodiscard]] virtual DeletionRun& deletion_run() = 0;
 
@@ -56,6 +68,15 @@ class KeyHost {
 // Handles a key press in a box: each rule in turn handles the key or passes
 // it on, the last one to the widget.
 void press_key(KeyHost& box, QKeyEvent* event);
+
+// Points the Undo and Redo of the widget's context menu `menu`, which the
+// box outlives, at the box's own steps.
+void use_box_history(KeyHost& box, QMenu* menu);
+
+// Handles an input method's event in a box: a commit that holds a line
+// feed or a unit the box marks goes in unit for unit, the rest to the
+// widget.
+void input_method(KeyHost& box, QInputMethodEvent* event);
 
 // Tells a triple-click and keeps what the box made of a double-click, so
 // that dragging on with the button still held keeps the box's choice
@@ -96,5 +117,44 @@ class ClickTracker {
 // punctuation is beside letters. Null when that is all of `picked`.
 [[nodiscard]] QTextCursor meant_word(const UnitDocument& units,
                                      const QTextCursor& picked, int hit);
+
+// What a mouse rule may ask of its box.
+class MouseHost {
+ public:
+  [[nodiscard]] virtual UnitDocument units() const = 0;
+  [[nodiscard]] virtual QTextCursor caret() const = 0;
+  // Puts the caret (and selection) at `cursor`; `show` scrolls it into view.
+  virtual void set_caret(const QTextCursor& cursor, bool show) = 0;
+  // Selects `selection` without scrolling: the view stays where the
+  // pointer is, though a word across chunks may end far below it, so a
+  // third click lands where the second did.
+  virtual void select_in_view(const QTextCursor& selection) = 0;
+  // The document position nearest to `point` of the viewport.
+  [[nodiscard]] virtual int position_at(QPoint point) const = 0;
+  // Where the caret at document position `position` is drawn, in the
+  // viewport.
+  [[nodiscard]] virtual QRect caret_rect(int position) const = 0;
+  // How often the widget asked for the selection's data, which it does
+  // when it starts a drag (and on copying).
+  [[nodiscard]] virtual int drags_started() const = 0;
+  // The widget's own handling of `event`, by its type.
+  virtual void widget_mouse(QMouseEvent* event) = 0;
+  // The box's tracker of clicks.
+  [[nodiscard]] virtual ClickTracker& clicks() = 0;
+
+ protected:
+  ~MouseHost() = default;
+};
+
+// Handles a mouse press, move or double-click in a box: the widget's own
+// handling, then the box's rules for lines and words across chunks.
+void press_mouse(MouseHost& box, QMouseEvent* event);
+void move_mouse(MouseHost& box, QMouseEvent* event);
+void double_click(MouseHost& box, QMouseEvent* event);
+
+// The marked unit drawn at `point` of the viewport, if any: what a tooltip
+// names.
+[[nodiscard]] std::optional<char16_t> marked_unit_under(const MouseHost& box,
+                                                        QPoint point);
 
 }  // namespace tavrolin

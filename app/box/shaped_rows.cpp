@@ -40,6 +40,21 @@ void ShapedRows::keep(const QTextBlock& first, const QTextBlock& last) {
   kept_ = std::move(kept);
 }
 
+void ShapedRows::keep_painted(
+    const QTextBlock& first_shown, const QRect& area,
+    const std::function<QRectF(const QTextBlock&)>& shown) {
+  QTextBlock first;
+  QTextBlock last;
+  for (QTextBlock block = first_shown; block.isValid(); block = block.next()) {
+    const QRectF place = shown(block);
+    if (place.top() > area.bottom()) break;
+    if (place.bottom() < area.top()) continue;
+    if (!first.isValid()) first = block;
+    last = block;
+  }
+  if (first.isValid()) keep(first, last);
+}
+
 void ShapedRows::let_go(const QTextCursor& start) {
   // A cursor into a document that is gone is null.
   if (!start.isNull()) start.block().layout()->setCacheEnabled(false);

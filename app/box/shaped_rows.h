@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
+#include <QRectF>
 #include <QTextCursor>
+#include <functional>
 
 class QTextBlock;
 
@@ -29,6 +32,12 @@ class ShapedRows {
   // Keeps the shaping of the blocks `first` to `last`, which a paint is
   // about to draw.
   void keep(const QTextBlock& first, const QTextBlock& last);
+
+  // Keeps the shaping of the blocks a paint of `area` is about to draw,
+  // found as the widget finds them: from `first_shown` on, each whose place
+  // in the view (`shown`) meets `area`.
+  void keep_painted(const QTextBlock& first_shown, const QRect& area,
+                    const std::function<QRectF(const QTextBlock&)>& shown);
 
   // How many blocks keep their shaping now.
   [[nodiscard]] qsizetype kept() const { return kept_.size(); }

@@ -6,7 +6,6 @@
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -38,33 +37,6 @@ constexpr char16_t kLineFeed = u'\n';
 // Below this many units the box cannot fill more than a screen, so the
 // scroll bar is left to decide for itself.
 constexpr qsizetype kScrollBarEstimateUnits = 4096;
-
-// The text a paste or drop carries. Qt decodes UTF-8 from another program
-// the way QString::fromUtf8 does, which drops a leading byte-order mark;
-// here U+FEFF is content like any other unit, so where the raw UTF-8 can
-// be had (X11 programs that offer text/plain;charset=utf-8) it comes back.
-const QString& utf8_text_format() {
-  static const QString format = QStringLiteral("text/plain;charset=utf-8");
-  return format;
-}
-
-// Whether `mime` carries text: plain text, or only UTF-8 text, which Qt
-// does not count as text though it reads it.
-bool holds_text(const QMimeData* mime) {
-  return mime != nullptr &&
-         (mime->hasText() || mime->hasFormat(utf8_text_format()));
-}
-
-QString text_of(const QMimeData* mime) {
-  QString text = mime->text();
-  constexpr char16_t kByteOrderMark = u'\uFEFF';
-  if (!text.startsWith(QChar(kByteOrderMark)) &&
-      mime->hasFormat(utf8_text_format()) &&
-      mime->data(utf8_text_format()).startsWith("\xEF\xBB\xBF")) {
-    text.prepend(QChar(kByteOrderMark));
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -147,9 +119,7 @@ void TextBox::set_content(QStringView text, const QString& made_by) {
   fresh->setUndoRedoEnabled(false);
   QTextCursor cursor(fresh);
   // One edit block: the layout hears of the change once, at the end.
-  cursor.beginEditBlock();
-  insert_units(cursor, text);
-  cursor.endEditBlock();
+  replace_units(cursor, 0, 0, text);
   fresh->setUndoRedoEnabled(true);
   fresh->setModified(false);
   UnitDocument(fresh).set_made_by(made_by);
@@ -168,19 +138,6 @@ void TextBox::replace_between(int from, int to, QStringView text) {
   range.setPosition(units.clamp(std::max(from, to)), QTextCursor::KeepAnchor);
   setTextCursor(range);
   insert_text(text);
-}
-
-void TextBox::insert_at_cursor(QStringView text) {
-  QTextCursor cursor = textCursor();
-  cursor.beginEditBlock();
-  cursor.removeSelectedText();
-  insert_units(cursor, text);
-  cursor.endEditBlock();
-  // The widget's own cursor, at the same place, has moved past the text.
-}
-
-void TextBox::insert_units(QTextCursor& cursor, QStringView text) {
-  UnitDocument(cursor.document()).insert(cursor, text, chunk_units());
 }
 
 int TextBox::chunk_units() const {
@@ -344,9 +301,8 @@ void TextBox::appendPlainText(const QString& text) {
   // caret stays.
   QTextCursor end(document());
   end.movePosition(QTextCursor::End);
-  end.beginEditBlock();
-  insert_units(end, document()->isEmpty() ? text : QChar(kLineFeed) + text);
-  end.endEditBlock();
+  replace_units(end, end.position(), end.position(),
+                document()->isEmpty() ? text : QChar(kLineFeed) + text);
 }
 
 void TextBox::undo() { undo_edit(); }
@@ -362,9 +318,24 @@ void TextBox::set_caret(const QTextCursor& cursor, bool show) {
   if (show) ensureCursorVisible();
 }
 
+void TextBox::show_caret() { ensureCursorVisible(); }
+
+void TextBox::show_caret_later() {
+  QTimer::singleShot(0, this, &TextBox::ensureCursorVisible);
+}
+
 void TextBox::insert_text(QStringView text) {
-  insert_at_cursor(text);
+  // The widget's own cursor, at the same place, moves past the text.
+  QTextCursor cursor = textCursor();
+  const int at = cursor.selectionStart();
+  replace_units(cursor, at, at, text);
   ensureCursorVisible();
+}
+
+void TextBox::replace_units(QTextCursor& cursor, int from, int to,
+                            QStringView text) {
+  UnitDocument(cursor.document())
+      .replace(cursor, from, to, text, chunk_units());
 }
 
 void TextBox::undo_step() { undo_edit(); }
@@ -381,41 +352,72 @@ void TextBox::widget_key(QKeyEvent* event) {
   QPlainTextEdit::keyPressEvent(event);
 }
 
-void TextBox::keyPressEvent(QKeyEvent* event) { press_key(*this, event); }
-
-void TextBox::mousePressEvent(QMouseEvent* event) {
-  const bool triple = clicks_.pressed(event);
-  QPlainTextEdit::mousePressEvent(event);
-  // A triple-click selects the block under the pointer, which in a long
-  // line is one chunk of it; the user means the line.
-  const QTextCursor block = textCursor();
-  clicks_.set_selecting_lines(triple && block.hasSelection());
-  if (clicks_.selecting_lines()) setTextCursor(units().whole_lines(block));
+void TextBox::widget_input_method(QInputMethodEvent* event) {
+  QPlainTextEdit::inputMethodEvent(event);
 }
 
-void TextBox::mouseMoveEvent(QMouseEvent* event) {
-  const int drags = drags_started_;
-  QPlainTextEdit::mouseMoveEvent(event);
-  if (drags_started_ != drags) {
-    end_drag(event);
-    return;
+void TextBox::select_in_view(const QTextCursor& selection) {
+  const int scroll = verticalScrollBar()->value();
+  setTextCursor(selection);
+  verticalScrollBar()->setValue(scroll);
+}
+
+int TextBox::position_at(QPoint point) const {
+  return cursorForPosition(point).position();
+}
+
+QRect TextBox::caret_rect(int position) const {
+  QTextCursor probe(document());
+  probe.setPosition(position);
+  return cursorRect(probe);
+}
+
+int TextBox::drags_started() const { return clipboard_.selection_data_given(); }
+
+void TextBox::widget_mouse(QMouseEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      QPlainTextEdit::mousePressEvent(event);
+      break;
+    case QEvent::MouseMove:
+      QPlainTextEdit::mouseMoveEvent(event);
+      break;
+    case QEvent::MouseButtonRelease:
+      QPlainTextEdit::mouseReleaseEvent(event);
+      break;
+    case QEvent::MouseButtonDblClick:
+      QPlainTextEdit::mouseDoubleClickEvent(event);
+      break;
+    default:
+      break;
   }
-  if (!(event->buttons() & Qt::LeftButton)) return;
-  const QTextCursor now = textCursor();
-  if (clicks_.selecting_lines()) {
-    // The widget extends a triple-click's selection block by block, which
-    // in a long line is chunk by chunk.
-    const QTextCursor lines = units().whole_lines(now);
-    if (lines.anchor() != now.anchor() || lines.position() != now.position()) {
-      setTextCursor(lines);
-    }
-    return;
-  }
-  // While the button is held after a double-click, the widget puts back
-  // the word it picked whenever the pointer is within it; the word the
-  // user meant goes back instead.
-  const QTextCursor meant = clicks_.word_for(now);
-  if (!meant.isNull()) select_in_view(meant);
+}
+
+bool TextBox::drags_from_here(const QObject* source) const {
+  return source == this || source == viewport();
+}
+
+void TextBox::widget_drop(QDropEvent* event) {
+  QPlainTextEdit::dropEvent(event);
+}
+
+void TextBox::end_widget_drag() {
+  QDragLeaveEvent leave;
+  QPlainTextEdit::dragLeaveEvent(&leave);
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event) { press_key(*this, event); }
+
+void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+  input_method(*this, event);
+}
+
+void TextBox::mousePressEvent(QMouseEvent* event) { press_mouse(*this, event); }
+
+void TextBox::mouseMoveEvent(QMouseEvent* event) { move_mouse(*this, event); }
+
+void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  double_click(*this, event);
 }
 
 void TextBox::show_position(int position) {
@@ -435,161 +437,23 @@ void TextBox::show_position(int position) {
              rows_in_view / 3));
 }
 
-void TextBox::select_in_view(const QTextCursor& selection) {
-  // The view stays where the pointer is, though a word across chunks may
-  // end far below it; a third click then lands where the second did.
-  const int scroll = verticalScrollBar()->value();
-  setTextCursor(selection);
-  verticalScrollBar()->setValue(scroll);
-}
-
-void TextBox::end_drag(const QMouseEvent* event) {
-  // Qt 6.4 runs a drag from the widget's mouse move and, once the drop is
-  // over, still takes the button for held: its auto-scroll timer, started
-  // when the pointer first left the box, keeps sending moves with the
-  // button down, and the next one starts the same drag again, which then
-  // swallows keys and drops at the next click. The release the drag took
-  // ends that state here; the caret and selection stay as the drop left
-  // them.
-  const QTextCursor kept = textCursor();
-  QMouseEvent release(QEvent::MouseButtonRelease, event->position(),
-                      event->scenePosition(), event->globalPosition(),
-                      Qt::LeftButton, Qt::NoButton, event->modifiers());
-  QPlainTextEdit::mouseReleaseEvent(&release);
-  setTextCursor(kept);
-}
-
-void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
-  clicks_.forget_word();
-  clicks_.set_selecting_lines(false);
-  QPlainTextEdit::mouseDoubleClickEvent(event);
-  clicks_.double_clicked(event);
-  const QTextCursor picked = textCursor();
-  if (event->button() != Qt::LeftButton || !picked.hasSelection()) return;
-  // Qt picks within one chunk; a word goes on across chunk breaks.
-  const QTextCursor word = units().whole_word(picked);
-  const int hit = cursorForPosition(event->position().toPoint()).position();
-  const QTextCursor narrowed = meant_word(units(), word, hit);
-  const QTextCursor meant = narrowed.isNull() ? word : narrowed;
-  if (meant.anchor() == picked.anchor() &&
-      meant.position() == picked.position()) {
-    return;
-  }
-  clicks_.word_chosen(picked, meant);
-  select_in_view(meant);
-}
-
-void TextBox::inputMethodEvent(QInputMethodEvent* event) {
-  const QString commit = event->commitString();
-  const bool needs_insertion =
-      std::any_of(commit.cbegin(), commit.cend(), [](QChar unit) {
-        return unit == QChar(kLineFeed) || mark_for(unit.unicode()) != nullptr;
-      });
-  if (isReadOnly() || !needs_insertion) {
-    QPlainTextEdit::inputMethodEvent(event);
-    return;
-  }
-  // The widget would put the committed text in as it is, and make a break
-  // of a CR. The commit goes in here the way the widget places it: over
-  // the selection and the units the event replaces, in one undo step;
-  // whatever is still being composed is left to the widget.
-  QTextCursor cursor = textCursor();
-  cursor.beginEditBlock();
-  cursor.removeSelectedText();
-  if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-    const UnitDocument units(cursor.document());
-    const int at = cursor.position() + event->replacementStart();
-    cursor.setPosition(units.clamp(at));
-    cursor.setPosition(units.clamp(at + event->replacementLength()),
-                       QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-  }
-  insert_units(cursor, commit);
-  cursor.endEditBlock();
-  setTextCursor(cursor);
-  QInputMethodEvent composing(event->preeditString(), event->attributes());
-  QPlainTextEdit::inputMethodEvent(&composing);
-  ensureCursorVisible();
-  event->accept();
-}
-
 void TextBox::insertFromMimeData(const QMimeData* source) {
-  if (!holds_text(source) || isReadOnly()) return;
-  const QString text = text_of(source);
-  // Nothing to paste leaves the selection, as in any Qt editor.
-  if (text.isEmpty()) return;
-  insert_at_cursor(text);
-  // A drop calls this inside an edit block of its own, where the layout
-  // has not heard of the text yet: the caret is shown once that is over.
-  QTimer::singleShot(0, this, &TextBox::ensureCursorVisible);
+  clipboard_.paste(source);
 }
 
-void TextBox::dropEvent(QDropEvent* event) {
-  const QMimeData* mime = event->mimeData();
-  if (isReadOnly() || !holds_text(mime)) {
-    QPlainTextEdit::dropEvent(event);
-    return;
-  }
-  // Qt's own drop finds its place from a point it has already moved by the
-  // scroll offset, so in a scrolled box the text lands off the pointer.
-  const QTextCursor target = cursorForPosition(event->position().toPoint());
-  QTextCursor edit = textCursor();
-  const bool moved_here =
-      (event->source() == this || event->source() == viewport()) &&
-      event->dropAction() == Qt::MoveAction;
-  if (moved_here && target.position() >= edit.selectionStart() &&
-      target.position() <= edit.selectionEnd()) {
-    // Dropped onto itself: nothing moves.
-    event->ignore();
-  } else {
-    const int at = target.position();
-    QTextCursor place(document());
-    place.setPosition(at);
-    edit.beginEditBlock();
-    // The dragged text leaves its place in the same undo step; `place`
-    // follows the removal.
-    if (moved_here) edit.removeSelectedText();
-    edit.setPosition(place.position());
-    insert_units(edit, text_of(mime));
-    edit.endEditBlock();
-    setTextCursor(edit);
-    event->acceptProposedAction();
-  }
-  // Ends the drag's own state in the widget: its marker and auto-scroll.
-  QDragLeaveEvent leave;
-  QPlainTextEdit::dragLeaveEvent(&leave);
-  ensureCursorVisible();
-}
+void TextBox::dropEvent(QDropEvent* event) { clipboard_.drop(event); }
 
 bool TextBox::canInsertFromMimeData(const QMimeData* source) const {
   return holds_text(source) || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 QMimeData* TextBox::createMimeDataFromSelection() const {
-  // The widget asks for the data right before it starts a drag.
-  ++drags_started_;
-  const QTextCursor selection = textCursor();
-  auto* mime = new QMimeData;
-  mime->setText(
-      content_between(selection.selectionStart(), selection.selectionEnd()));
-  return mime;
+  return clipboard_.selection_data().release();
 }
 
 void TextBox::contextMenuEvent(QContextMenuEvent* event) {
   QMenu* menu = createStandardContextMenu(event->pos());
-  // Undo and Redo step over replacements too.
-  for (QAction* action : menu->actions()) {
-    const QString name = action->objectName();
-    if (name == QLatin1String("edit-undo")) {
-      action->disconnect();
-      action->setEnabled(!isReadOnly() && can_undo());
-      connect(action, &QAction::triggered, this, &TextBox::undo_edit);
-    } else if (name == QLatin1String("edit-redo")) {
-      action->disconnect();
-      action->setEnabled(!isReadOnly() && can_redo());
-      connect(action, &QAction::triggered, this, &TextBox::redo_edit);
-    }
-  }
+  use_box_history(*this, menu);
   // What the window adds to the box (its conversions), after Qt's own.
   if (!actions().isEmpty()) {
     menu->addSeparator();
@@ -600,20 +464,12 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TextBox::paintEvent(QPaintEvent* event) {
-  // The blocks this paint draws, as the widget finds them.
-  const QRect area = event->rect();
   const QPointF offset = contentOffset();
-  QTextBlock first;
-  QTextBlock last;
-  for (QTextBlock block = firstVisibleBlock(); block.isValid();
-       block = block.next()) {
-    const QRectF shown = blockBoundingGeometry(block).translated(offset);
-    if (shown.top() > area.bottom()) break;
-    if (shown.bottom() < area.top()) continue;
-    if (!first.isValid()) first = block;
-    last = block;
-  }
-  if (first.isValid()) shaped_rows_.keep(first, last);
+  shaped_rows_.keep_painted(
+      firstVisibleBlock(), event->rect(),
+      [this, offset](const QTextBlock& block) {
+        return blockBoundingGeometry(block).translated(offset);
+      });
   QPlainTextEdit::paintEvent(event);
 }
 
@@ -629,26 +485,14 @@ bool TextBox::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     // Names the marked unit under the mouse.
     const auto* help = static_cast<QHelpEvent*>(event);
-    const QPoint at = viewport()->mapFrom(this, help->pos());
-    const QTextCursor cursor = cursorForPosition(at);
-    const UnitDocument units = this->units();
-    for (const int pos : {cursor.position(), cursor.position() - 1}) {
-      const std::optional<char16_t> unit = units.marked_unit_at(pos);
-      if (!unit) continue;
-      QTextCursor probe(document());
-      probe.setPosition(pos + 1);
-      const QRect left = cursorRect(probe);
-      probe.setPosition(pos);
-      const QRect right = cursorRect(probe);
-      if (at.x() < std::min(left.x(), right.x()) - 1 ||
-          at.x() > std::max(left.x(), right.x()) + 1) {
-        continue;
-      }
+    const std::optional<char16_t> unit =
+        marked_unit_under(*this, viewport()->mapFrom(this, help->pos()));
+    if (unit) {
       QToolTip::showText(help->globalPos(), unit_name(*unit), this);
-      return true;
+    } else {
+      QToolTip::hideText();
+      event->ignore();
     }
-    QToolTip::hideText();
-    event->ignore();
     return true;
   }
   return QPlainTextEdit::event(event);

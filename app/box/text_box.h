@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/box/box_clipboard.h"
 #include "app/box/box_input.h"
 #include "app/box/edit_history.h"
 #include "app/box/row_policy.h"
@@ -36,13 +37,19 @@ class MarkPainter;
 // - its history: Qt's undo stack within a document, ReplacedDocuments
 //   across replacements, row steps taken with the edit before them;
 // - its row policy: free chunks, or whole rows in fixed-pitch mode;
-// - input: key rules in order and a click tracker (app/box_input.h);
+// - input: key, input method and mouse rules (app/box/box_input.h);
+// - paste, drop and drag: BoxClipboard (app/box/box_clipboard.h);
 // - its marks, drawn by a MarkPainter;
 // - the shaping of the blocks it drew last, kept by ShapedRows.
-// Text from outside (paste, drop, input methods) goes in through the same
-// insertion as a fill. QPlainTextEdit's own editing slots are hidden by
-// ones that go through the box, so no path skips its rules.
-class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
+// Every edit (typing, paste, drop, input methods) goes in through
+// UnitDocument::replace, as a fill does. QPlainTextEdit's own editing
+// slots are hidden by ones that go through the box, so no path skips its
+// rules.
+class TextBox : public QPlainTextEdit,
+                private RowHost,
+                private KeyHost,
+                private MouseHost,
+                private ClipboardHost {
   Q_OBJECT
 
  public:
@@ -83,8 +90,8 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   void use_fixed_pitch_rows();
 
   // Whether undo_edit / redo_edit have a step to take, across replacements.
-  [[nodiscard]] bool can_undo() const;
-  [[nodiscard]] bool can_redo() const;
+  [[nodiscard]] bool can_undo() const override;
+  [[nodiscard]] bool can_redo() const override;
 
   // The most units one chunk of a long line holds, outside fixed-pitch
   // mode.
@@ -145,23 +152,30 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   [[nodiscard]] bool composing() const override;
   void change_keeping_view(const std::function<void()>& change) override;
 
-  // KeyHost
+  // KeyHost, MouseHost and ClipboardHost
   [[nodiscard]] bool read_only() const override;
   [[nodiscard]] QTextCursor caret() const override;
   void set_caret(const QTextCursor& cursor, bool show) override;
+  void show_caret() override;
+  void show_caret_later() override;
   void insert_text(QStringView text) override;
+  void replace_units(QTextCursor& cursor, int from, int to,
+                     QStringView text) override;
   void undo_step() override;
   void redo_step() override;
   void move_focus(bool back) override;
   void widget_key(QKeyEvent* event) override;
+  void widget_input_method(QInputMethodEvent* event) override;
   [[nodiscard]] DeletionRun& deletion_run() override { return deletion_run_; }
-
-  // Replaces the selection with `text` as one undo step, the way a fill
-  // inserts it.
-  void insert_at_cursor(QStringView text);
-  // Inserts `text` at `cursor`, which holds no selection, and cuts the
-  // lines it touched into chunks.
-  void insert_units(QTextCursor& cursor, QStringView text);
+  void select_in_view(const QTextCursor& selection) override;
+  [[nodiscard]] int position_at(QPoint point) const override;
+  [[nodiscard]] QRect caret_rect(int position) const override;
+  [[nodiscard]] int drags_started() const override;
+  void widget_mouse(QMouseEvent* event) override;
+  [[nodiscard]] ClickTracker& clicks() override { return clicks_; }
+  [[nodiscard]] bool drags_from_here(const QObject* source) const override;
+  void widget_drop(QDropEvent* event) override;
+  void end_widget_drag() override;
 
   // Cuts the lines again where the chunk length changed, where no edit
   // history would be touched.
@@ -176,11 +190,6 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   // Takes one step back (undo) or forward (redo): within the current
   // document while it has one, else to a replaced document.
   void step(bool back);
-
-  // Selects `selection` for the mouse, without scrolling.
-  void select_in_view(const QTextCursor& selection);
-  // Ends the widget's own state of a press once a drag it started is over.
-  void end_drag(const QMouseEvent* event);
 
   // Sets the viewport's right margin the row policy asks for.
   void fit_text_width();
@@ -201,12 +210,10 @@ class TextBox : public QPlainTextEdit, private RowHost, private KeyHost {
   std::unique_ptr<RowPolicy> rows_;
   ClickTracker clicks_;
   DeletionRun deletion_run_;
+  BoxClipboard clipboard_{*this};
   // Set while the box itself changes a document in a way that is no new
   // edit: an undo, a redo, a new cut into chunks.
   bool replaying_ = false;
-  // How often the widget asked for the selection's data, which it does
-  // when it starts a drag (and on copying).
-  mutable int drags_started_ = 0;
 };
 
 }  // namespace tavrolin

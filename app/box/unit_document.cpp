@@ -218,6 +218,17 @@ void UnitDocument::insert(QTextCursor& cursor, QStringView text,
   if (marked) document_->setProperty(kMayHoldMarks, true);
 }
 
+void UnitDocument::replace(QTextCursor& cursor, int from, int to,
+                           QStringView text, int chunk_units) {
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  cursor.setPosition(clamp(from));
+  cursor.setPosition(clamp(to), QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  insert(cursor, text, chunk_units);
+  cursor.endEditBlock();
+}
+
 bool UnitDocument::cut_long_blocks(int from, int to, int chunk_units) {
   const int chunk = std::max(1, chunk_units);
   QTextCharFormat chunk_break;

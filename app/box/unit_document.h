@@ -59,6 +59,13 @@ class UnitDocument {
   // the undo history that a redo of it leaves the caret after the text.
   void insert(QTextCursor& cursor, QStringView text, int chunk_units);
 
+  // The one path of every edit that puts text in, and of a fill: in one
+  // edit block (one undo step, laid out once), removes what `cursor`
+  // selects, then replaces positions `from` to `to` (clamped) of what is
+  // left with `text` as insert() puts it in. `cursor` ends after the text.
+  void replace(QTextCursor& cursor, int from, int to, QStringView text,
+               int chunk_units);
+
   // Where the caret goes after the redo just taken, if it recorded one:
   // Qt would leave it at the last cut, far from the edit.
   [[nodiscard]] std::optional<int> take_redo_caret();
