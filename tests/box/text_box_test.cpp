@@ -66,6 +66,7 @@ class TextBoxTest : public QObject {
 
  private slots:
   void init() {
+    tavrolin::testing::skip_if_listed();
     box_ = tavrolin::testing::shown_box();
     QVERIFY(box_ != nullptr);
   }
