@@ -401,9 +401,11 @@ void App::build_ui() {
   add_convert_selection(text_box_, this);
   add_convert_selection(hex_box_, this);
   link_ = new BoxLink(text_box_, hex_box_);
-  connect(link_, &BoxLink::caret_changed, this,
-          [this](const CaretFacts& facts) {
-            status::show_line(caret_line_, status::describe_caret(facts),
+  // The line itself is the receiver: the boxes lose the focus while the
+  // window is taken down, when the window is no longer there to ask.
+  connect(link_, &BoxLink::caret_changed, caret_line_,
+          [line = caret_line_](const CaretFacts& facts) {
+            status::show_line(line, status::describe_caret(facts),
                               QStringLiteral("Caret"));
           });
 }
