@@ -64,6 +64,12 @@ step "MinGW-w64 cross build with Qt" \
 export WINEPREFIX="$PWD/build/mingw-qt/wineprefix"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 step "wine prefix ready" timeout 300 "$wine" wineboot --init || status=1
+# No window manager runs on this display, and Wine's X11 driver waits up to
+# two seconds for one to withdraw every managed window that is hidden or
+# closed: about two seconds a test case. Unmanaged windows are placed, shown
+# and focused by Wine itself, as on a Windows desktop.
+step "wine windows unmanaged" "$wine" reg add 'HKCU\Software\Wine\X11 Driver' \
+  /v Managed /t REG_SZ /d N /f || status=1
 
 if [ "$status" -eq 0 ]; then
   start=$SECONDS

@@ -66,7 +66,8 @@ class TextBoxTest : public QObject {
 
  private slots:
   void init() {
-    tavrolin::testing::skip_if_listed();
+    if (tavrolin::testing::listed_to_skip())
+      QSKIP("pure box logic, run in full by the native and sanitizer builds");
     box_ = tavrolin::testing::shown_box();
     QVERIFY(box_ != nullptr);
   }

@@ -131,17 +131,17 @@ class ModalBoxCatcher {
   return catcher.seen();
 }
 
-// Skips the running test function when TAVROLIN_SKIP_FUNCTIONS names it
-// (comma-separated). The Windows stage sets it for functions of pure box
-// logic that the native and AddressSanitizer runs already cover in full,
-// since under Wine every window a test shows costs a second or more; what
-// can differ on Windows (fonts, input, the clipboard, screen readers, the
-// scroll bar) is never listed. Call it first thing in init().
-inline void skip_if_listed() {
+// Whether TAVROLIN_SKIP_FUNCTIONS (comma-separated) names the running test
+// function. The Windows stage sets it for functions of pure box logic that
+// the native and AddressSanitizer runs already cover in full, since under
+// Wine every window a test shows costs about two seconds; what can differ on
+// Windows (fonts, input, the clipboard, screen readers, the scroll bar) is
+// never listed. Asked first thing in init(), before any window is shown:
+//   if (testing::listed_to_skip()) QSKIP("...");
+[[nodiscard]] inline bool listed_to_skip() {
   const QStringList listed =
       qEnvironmentVariable("TAVROLIN_SKIP_FUNCTIONS").split(u',');
-  if (listed.contains(QString::fromLatin1(QTest::currentTestFunction())))
-    QSKIP("pure box logic, run in full by the native and sanitizer builds");
+  return listed.contains(QString::fromLatin1(QTest::currentTestFunction()));
 }
 
 // What a test left behind besides the window `kept`: visible top-level
