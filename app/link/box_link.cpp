@@ -314,8 +314,15 @@ CaretFacts BoxLink::caret_facts(
   if (in_text) {
     const Encoding encoding = link_->encoding();
     if (encoding != Encoding::utf16be) {
-      facts.encoding = encoding;
-      facts.encoded = text_to_bytes(units_of(next), encoding);
+      // An edit moves the caret before the box reports the change, so the
+      // link may be asked once about a character the reading never made,
+      // which its encoding need not hold: then there are no bytes to give.
+      try {
+        facts.encoded = text_to_bytes(units_of(next), encoding);
+        facts.encoding = encoding;
+      } catch (const CodecError&) {
+        facts.encoded.clear();
+      }
     }
     return linked(std::move(facts));
   }

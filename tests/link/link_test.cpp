@@ -665,6 +665,39 @@ class LinkTest : public QObject {
     QCOMPARE(app_->caret_line()->text(), line);
     QCOMPARE(app_->caret_line()->accessibleName(), line);
   }
+
+  // Typing into the Text box moves its caret before the box tells anyone it
+  // changed, so the caret line is asked once about a character the reading
+  // never made, one its encoding may not hold at all; then the link ends.
+  void typing_a_character_the_reading_cannot_hold_ends_the_link_data() {
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("the euro sign after ISO-8859-1")
+        << u"ISO-8859-1"_s << u"\u20AC"_s;
+    QTest::newRow("a Control Picture after ISO-8859-1")
+        << u"ISO-8859-1"_s << u"\u240D"_s;
+    QTest::newRow("a CJK character after ISO-8859-1")
+        << u"ISO-8859-1"_s << u"\u4E2D"_s;
+  }
+
+  void typing_a_character_the_reading_cannot_hold_ends_the_link() {
+    QFETCH(QString, reading);
+    QFETCH(QString, typed);
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    app_->read_as()->setCurrentIndex(app_->read_as()->findText(reading));
+    app_->hex_box()->set_content(u"41"_s);
+    QVERIFY(click(*app_, kConvertHex));
+    TextBox* text = app_->text_box();
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    testing::type_text(text, typed);
+    QCOMPARE(text->content(), u"A"_s + typed);
+    QVERIFY(!app_->link()->holds());
+    QVERIFY(app_->caret_line()->text().startsWith(
+        QString::fromStdString(code_point_name(typed[0].unicode()))));
+    QVERIFY(!app_->caret_line()->text().contains(u"bytes"_s));
+  }
 };
 
 }  // namespace tavrolin
