@@ -290,4 +290,18 @@ class DigitLink {
   class Query;
 };
 
+// Character names.
+
+// The Unicode name of `code_point`, as the Unicode Character Database the
+// build was given lists it (UnicodeData.txt; Debian's unicode-data):
+// "LATIN SMALL LETTER U WITH DIAERESIS" for U+00FC, "CJK UNIFIED
+// IDEOGRAPH-4E2D" and "HANGUL SYLLABLE GA" by the standard's naming rules.
+// A control goes by its alias of type control ("LINE FEED" for U+000A), or
+// its figment alias where it has none (U+0080, U+0081, U+0099). Empty for
+// what has no name: unassigned code points and noncharacters, private use,
+// surrogates, and anything above U+10FFFF. A listed name stays as listed
+// where Unicode later published a correction alias for it. Throws only
+// std::bad_alloc.
+[[nodiscard]] std::string unicode_name(char32_t code_point);
+
 }  // namespace tavrolin
