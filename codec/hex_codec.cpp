@@ -100,6 +100,12 @@ std::string text_to_bytes(std::u16string_view text, Encoding encoding) {
   return bytes;
 }
 
+UnpairedSurrogate::UnpairedSurrogate(char16_t unit, std::size_t position)
+    : CodecError("Text holds an unpaired surrogate " + code_point_name(unit) +
+                 " at position " + std::to_string(position) + "."),
+      unit_(unit),
+      position_(position) {}
+
 OddHexDigitCount::OddHexDigitCount(std::size_t hex_digits)
     : CodecError("Hex length must be even."), digits_(hex_digits) {}
 
@@ -108,9 +114,7 @@ std::u16string text_to_utf16be_hex(std::u16string_view text) {
   const std::size_t bad =
       kernels.find_unpaired_surrogate(text.data(), text.size());
   if (bad != text.size()) {
-    throw CodecError("Text holds an unpaired surrogate " +
-                     code_point_name(text[bad]) + " at position " +
-                     std::to_string(bad) + ".");
+    throw UnpairedSurrogate(text[bad], bad);
   }
   std::u16string hex = detail::uninitialized_u16string(text.size() * 4);
   kernels.encode_units(text.data(), text.size(), hex.data());

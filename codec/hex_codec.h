@@ -101,10 +101,29 @@ struct DecodedText {
 // fastest set: a converter that stopped over a tuning knob would help nobody.
 [[nodiscard]] const std::string& kernel_set_refusal();
 
+// Thrown by text_to_utf16be_hex for a text that holds an unpaired
+// surrogate: what() names the first one and its position, "Text holds an
+// unpaired surrogate U+D83D at position 3." A part of a longer text passes
+// its own start as `base`, so the position counts from the whole text's.
+class UnpairedSurrogate : public CodecError {
+ public:
+  UnpairedSurrogate(char16_t unit, std::size_t position);
+  // The same surrogate, with its position moved on by `base` units.
+  [[nodiscard]] UnpairedSurrogate counted_from(std::size_t base) const {
+    return {unit_, position_ + base};
+  }
+  [[nodiscard]] char16_t unit() const noexcept { return unit_; }
+  // In code units, from 0.
+  [[nodiscard]] std::size_t position() const noexcept { return position_; }
+
+ private:
+  char16_t unit_;
+  std::size_t position_;
+};
+
 // Encodes `text` (UTF-16 code units) as UTF-16BE and returns its bytes as
 // uppercase hex digits, four per code unit, with no separator and no BOM.
-// Throws CodecError naming the first unpaired surrogate and its position
-// (in code units from 0) when `text` holds one.
+// Throws UnpairedSurrogate for the first unpaired surrogate in `text`.
 [[nodiscard]] std::u16string text_to_utf16be_hex(std::u16string_view text);
 
 // Decodes loosely written hex. Every unit that is not an ASCII hex digit is

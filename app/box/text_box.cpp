@@ -58,6 +58,21 @@ TextBox::TextBox(QWidget* parent)
   frame_ =
       new BoxFrame(this, [this](QPainter* painter) { drawFrame(painter); });
   TextBoxAccessible::attach(this);
+  see_through_inactive_selection();
+}
+
+void TextBox::see_through_inactive_selection() {
+  QPalette colours = palette();
+  QColor selection = colours.color(QPalette::Active, QPalette::Highlight);
+  selection.setAlphaF(0.4F);
+  const QColor text = colours.color(QPalette::Inactive, QPalette::Text);
+  if (colours.color(QPalette::Inactive, QPalette::Highlight) == selection &&
+      colours.color(QPalette::Inactive, QPalette::HighlightedText) == text) {
+    return;  // as set before: setting it again would come back here
+  }
+  colours.setColor(QPalette::Inactive, QPalette::Highlight, selection);
+  colours.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+  setPalette(colours);
 }
 
 TextBox::~TextBox() {
@@ -104,7 +119,8 @@ QString TextBox::spoken_between(int from, int to) const {
   return units().read(from, to, UnitDocument::Reading::spoken);
 }
 
-void TextBox::set_content(QStringView text, const QString& made_by) {
+void TextBox::set_content(QStringView text, const QString& made_by,
+                          const QVariant& note) {
   const bool reserved = reserve_scroll_bar(text.size());
 
   // A fresh document is far cheaper than emptying the old one, which
@@ -122,7 +138,7 @@ void TextBox::set_content(QStringView text, const QString& made_by) {
   replace_units(cursor, 0, 0, text);
   fresh->setUndoRedoEnabled(true);
   fresh->setModified(false);
-  UnitDocument(fresh).set_made_by(made_by);
+  UnitDocument(fresh).set_made_by(made_by, note);
   rows_->replaced();
   // The caret at the start, as after setPlainText, with the view there.
   setTextCursor(QTextCursor(fresh));
@@ -284,10 +300,18 @@ void TextBox::step(bool back) {
     rows_->stepped();
     return;
   }
-  const QString made_by = UnitDocument(doc).made_by();
+  // The step is the replacement that made the document left on undo, or
+  // the one shown on redo.
+  const UnitDocument left(doc);
+  const QString made_by = left.made_by();
+  const QVariant note = left.made_by_note();
   const KeptDocument current = keep_current();
   show_document(back ? replaced_.undo(current) : replaced_.redo(current));
-  emit replacement_stepped(back, back ? made_by : units().made_by());
+  if (back) {
+    emit replacement_stepped(true, made_by, note);
+  } else {
+    emit replacement_stepped(false, units().made_by(), units().made_by_note());
+  }
 }
 
 void TextBox::clear() { set_content({}); }
@@ -507,6 +531,7 @@ void TextBox::resizeEvent(QResizeEvent* event) {
 
 void TextBox::changeEvent(QEvent* event) {
   QPlainTextEdit::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) see_through_inactive_selection();
   if (event->type() == QEvent::FontChange) {
     fit_marks_to_font();
     fit_text_width();

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QStringView>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -76,8 +77,10 @@ class TextBox : public QPlainTextEdit,
   void replace_between(int from, int to, QStringView text);
 
   // Replaces the whole content with `text`, as one undoable step;
-  // `made_by` names the action that did, for replacement_stepped.
-  void set_content(QStringView text, const QString& made_by = {});
+  // `made_by` names the action that did and `note` is what else it changed
+  // beyond the box, both for replacement_stepped.
+  void set_content(QStringView text, const QString& made_by = {},
+                   const QVariant& note = {});
 
   // Scrolls document position `position` into view, a third down from the
   // top, unless it is in view already; the caret and selection stay.
@@ -112,8 +115,9 @@ class TextBox : public QPlainTextEdit,
 
  signals:
   // Undo (`undone`) or redo stepped over a replacement of the content that
-  // `made_by` (as given to set_content) made.
-  void replacement_stepped(bool undone, const QString& made_by);
+  // `made_by` made, with its `note` (both as given to set_content).
+  void replacement_stepped(bool undone, const QString& made_by,
+                           const QVariant& note);
 
  public slots:
 
@@ -146,6 +150,9 @@ class TextBox : public QPlainTextEdit,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The selection of a box without the focus lets what lies under it show
+  // through: the highlight the other box's caret puts there.
+  void see_through_inactive_selection();
   // RowHost
   [[nodiscard]] QTextDocument* rows_document() const override;
   [[nodiscard]] qreal row_width() const override;

@@ -22,6 +22,7 @@ constexpr char16_t kWordJoiner = u'\u2060';
 constexpr const char* kMayHoldMarks = "tavrolinMayHoldMarks";
 constexpr const char* kCutAt = "tavrolinChunkUnits";
 constexpr const char* kMadeBy = "tavrolinMadeBy";
+constexpr const char* kMadeByNote = "tavrolinMadeByNote";
 constexpr const char* kRedoCaret = "tavrolinRedoCaret";
 
 // A step of the undo history that changes nothing; when redone it tells
@@ -564,8 +565,13 @@ QString UnitDocument::made_by() const {
   return document_->property(kMadeBy).toString();
 }
 
-void UnitDocument::set_made_by(const QString& action) {
+QVariant UnitDocument::made_by_note() const {
+  return document_->property(kMadeByNote);
+}
+
+void UnitDocument::set_made_by(const QString& action, const QVariant& note) {
   document_->setProperty(kMadeBy, action);
+  document_->setProperty(kMadeByNote, note);
 }
 
 int UnitDocument::cut_at() const { return document_->property(kCutAt).toInt(); }

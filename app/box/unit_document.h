@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QVariant>
 #include <optional>
 
 class QTextDocument;
@@ -131,9 +132,11 @@ class UnitDocument {
   [[nodiscard]] bool may_hold_marks() const;
 
   // What put the content in: the action that replaced the box's content
-  // with this document, empty for none.
+  // with this document, empty for none, and what else that action changed
+  // (its note), invalid for nothing.
   [[nodiscard]] QString made_by() const;
-  void set_made_by(const QString& action);
+  [[nodiscard]] QVariant made_by_note() const;
+  void set_made_by(const QString& action, const QVariant& note = {});
 
   // The chunk length the document's long lines were last cut at.
   [[nodiscard]] int cut_at() const;

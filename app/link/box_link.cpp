@@ -42,12 +42,46 @@ Span shifted(Span span, std::size_t by) {
   return {span.begin + by, span.end + by};
 }
 
-// The selection of `box`, or its caret, in content units.
-Span selected_units(const TextBox* box) {
+// Whether `units` is one character: a unit, or a surrogate pair.
+bool one_character(QStringView units) {
+  return units.size() == 1 ||
+         (units.size() == 2 && units[0].isHighSurrogate() &&
+          units[1].isLowSurrogate());
+}
+
+// What the caret line speaks of in `box`, in content units: the selection,
+// or the one character at the caret (the one after it, or before it at the
+// end of a line or of the content). Empty for nothing, as in an empty line.
+Span described_units(const TextBox* box) {
   const QTextCursor cursor = box->textCursor();
   const UnitDocument units = box->units();
-  return {static_cast<std::size_t>(units.units_before(cursor.selectionStart())),
-          static_cast<std::size_t>(units.units_before(cursor.selectionEnd()))};
+  const auto at = [&units](int position) {
+    return static_cast<std::size_t>(units.units_before(position));
+  };
+  if (cursor.hasSelection())
+    return {at(cursor.selectionStart()), at(cursor.selectionEnd())};
+  const std::size_t caret = at(cursor.position());
+  const auto read = [&](std::size_t begin, std::size_t end) {
+    return box->content_between(
+        units.position_of_unit(static_cast<qsizetype>(begin)),
+        units.position_of_unit(static_cast<qsizetype>(end)));
+  };
+  // A caret between the halves of a pair stands on the whole character.
+  if (caret > 0 && one_character(read(caret - 1, caret + 1)) &&
+      read(caret - 1, caret + 1).size() == 2) {
+    return {caret - 1, caret + 1};
+  }
+  QString next = read(caret, caret + 2);
+  if (next.size() == 2 && !one_character(next)) next.truncate(1);
+  const auto size = [](const QString& part) {
+    return static_cast<std::size_t>(part.size());
+  };
+  if (!next.isEmpty() && next != u"\n") return {caret, caret + size(next)};
+  QString before = read(caret >= 2 ? caret - 2 : 0, caret);
+  if (before.size() == 2 && !one_character(before)) before.remove(0, 1);
+  if (!before.isEmpty() && before != u"\n")
+    return {caret - size(before), caret};
+  return {caret, caret};
 }
 
 }  // namespace
@@ -126,15 +160,20 @@ std::size_t BoxLink::offset_of(const TextBox* box) const {
 
 std::optional<DigitLink::Made> BoxLink::made_at(const TextBox* box) const {
   if (!holds()) return std::nullopt;
-  const Span selection = selected_units(box);
+  const Span selection = described_units(box);
   const std::size_t offset = offset_of(box);
   const std::size_t covered =
       box == text_.box ? link_->text_units() : link_->hex_units();
-  // Outside the part the conversion read, nothing made anything.
-  const bool caret = selection.begin == selection.end;
-  if (caret ? selection.begin < offset || selection.begin > offset + covered
-            : selection.end <= offset || selection.begin >= offset + covered) {
+  // Outside the part the conversion read, nothing made anything; nor did
+  // a selection of nothing, or only of what the Hex box ignored.
+  if (selection.begin == selection.end || selection.end <= offset ||
+      selection.begin >= offset + covered) {
     return std::nullopt;
+  }
+  if (box == hex_.box) {
+    const std::u16string part = reader_of(box)(selection.begin, selection.end);
+    if (std::none_of(part.begin(), part.end(), is_hex_digit))
+      return std::nullopt;
   }
   const Span in_link{
       std::clamp(selection.begin, offset, offset + covered) - offset,
@@ -264,61 +303,54 @@ CaretFacts BoxLink::caret_facts() const {
 
 CaretFacts BoxLink::caret_facts(
     const TextBox* box, const std::optional<DigitLink::Made>& made) const {
-  const QTextCursor cursor = box->textCursor();
   const bool in_text = box == text_.box;
+  const Span described = described_units(box);
+  if (described.begin == described.end) return {};
+  const QString part =
+      to_qstring(reader_of(box)(described.begin, described.end));
   const auto linked = [&](CaretCharacter facts) {
     facts.bytes = made->bytes;
     facts.digits = made->digits;
     return facts;
   };
+  // The encoding the Text box's characters are counted in: the one the
+  // link reads, or UTF-16BE, the Hex box's.
+  const Encoding encoding = holds() ? link_->encoding() : Encoding::utf16be;
 
-  if (cursor.hasSelection()) {
-    const QString part =
-        box->content_between(cursor.selectionStart(), cursor.selectionEnd());
-    const auto characters =
-        static_cast<qsizetype>(count_code_points(units_of(part)));
-    if (characters > 1) {
-      const qsizetype bytes =
-          made && in_text
-              ? static_cast<qsizetype>(made->bytes.end - made->bytes.begin)
-              : 2 * part.size();
-      return SelectedCharacters{characters, part.size(), bytes};
+  if (!one_character(part)) {
+    if (!in_text) {
+      const auto digits = static_cast<qsizetype>(std::count_if(
+          part.begin(), part.end(),
+          [](QChar unit) { return is_hex_digit(unit.unicode()); }));
+      return SelectedDigits{
+          static_cast<qsizetype>(count_code_points(units_of(part))), digits};
     }
-    CaretCharacter facts;
-    facts.units = part;
-    return made && in_text ? linked(std::move(facts)) : facts;
+    SelectedCharacters selected{
+        static_cast<qsizetype>(count_code_points(units_of(part))), part.size(),
+        2 * part.size(), Encoding::utf16be};
+    if (encoding != Encoding::utf16be) {
+      // A character the encoding cannot hold has no bytes in it: then the
+      // count is of UTF-16BE, as for a text never converted.
+      try {
+        selected.bytes = static_cast<qsizetype>(
+            text_to_bytes(units_of(part), encoding).size());
+        selected.encoding = encoding;
+      } catch (const CodecError&) {
+      }
+    }
+    return selected;
   }
 
-  // The character after the caret, or before it at the end of a line.
-  const UnitDocument units = box->units();
-  const qsizetype at = units.units_before(cursor.position());
-  const auto read = [&](qsizetype begin, qsizetype end) {
-    return box->content_between(units.position_of_unit(begin),
-                                units.position_of_unit(end));
-  };
-  QString next = read(at, at + 2);
-  if (next.size() == 2 &&
-      !(next[0].isHighSurrogate() && next[1].isLowSurrogate()))
-    next.truncate(1);
-  if (next.isEmpty() || next == u"\n") {
-    next = read(std::max<qsizetype>(at - 2, 0), at);
-    if (next.size() == 2 &&
-        !(next[0].isHighSurrogate() && next[1].isLowSurrogate())) {
-      next.remove(0, 1);
-    }
-    if (next.isEmpty() || next == u"\n") return {};
-  }
   CaretCharacter facts;
-  facts.units = next;
+  facts.units = part;
   if (!made) return facts;
   if (in_text) {
-    const Encoding encoding = link_->encoding();
     if (encoding != Encoding::utf16be) {
       // An edit moves the caret before the box reports the change, so the
       // link may be asked once about a character the reading never made,
       // which its encoding need not hold: then there are no bytes to give.
       try {
-        facts.encoded = text_to_bytes(units_of(next), encoding);
+        facts.encoded = text_to_bytes(units_of(part), encoding);
         facts.encoding = encoding;
       } catch (const CodecError&) {
         facts.encoded.clear();
@@ -329,9 +361,16 @@ CaretFacts BoxLink::caret_facts(
   // In the Hex box: the character the digit at the caret helped make.
   const QString made_text =
       to_qstring(reader_of(text_.box)(made->units.begin, made->units.end));
-  if (made_text.isEmpty() || count_code_points(units_of(made_text)) != 1)
-    return facts;
+  if (!one_character(made_text)) return facts;
   facts.makes = made_text;
+  if (encoding != Encoding::utf16be) {
+    try {
+      facts.encoded = text_to_bytes(units_of(made_text), encoding);
+      facts.encoding = encoding;
+    } catch (const CodecError&) {
+      facts.encoded.clear();
+    }
+  }
   return linked(std::move(facts));
 }
 

@@ -12,14 +12,22 @@
 
 namespace tavrolin {
 
-// More than one character selected.
+// More than one character selected in the Text box.
 struct SelectedCharacters {
   // In code points; an unpaired surrogate counts as one.
   qsizetype characters = 0;
   qsizetype units = 0;
-  // The bytes that made them, in the Text box while the link holds; else
-  // two a unit.
+  // The characters' bytes in `encoding`: the one the boxes' link reads
+  // while it holds and that encoding holds them all, else UTF-16BE.
   qsizetype bytes = 0;
+  Encoding encoding = Encoding::utf16be;
+};
+
+// More than one character selected in the Hex box: how many, and how many
+// of them are hex digits.
+struct SelectedDigits {
+  qsizetype characters = 0;
+  qsizetype digits = 0;
 };
 
 // The one character selected, or the one at the caret (after it, or before
@@ -27,9 +35,9 @@ struct SelectedCharacters {
 struct CaretCharacter {
   // Its UTF-16 units: one, or a surrogate pair.
   QString units;
-  // In the Text box while the link holds after a conversion from or to
-  // another encoding than UTF-16BE: that encoding and the character's bytes
-  // in it.
+  // While the link holds after a conversion from or to another encoding
+  // than UTF-16BE: that encoding and the bytes in it of the character (in
+  // the Text box) or of the one it makes (in the Hex box).
   Encoding encoding = Encoding::none;
   std::string encoded;
   // In the Hex box while the link holds: the one character that the digit
@@ -41,7 +49,7 @@ struct CaretCharacter {
   std::optional<DigitLink::Span> digits;
 };
 
-using CaretFacts =
-    std::variant<std::monostate, SelectedCharacters, CaretCharacter>;
+using CaretFacts = std::variant<std::monostate, SelectedCharacters,
+                                SelectedDigits, CaretCharacter>;
 
 }  // namespace tavrolin

@@ -26,6 +26,7 @@
 #include <QStringView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <new>
@@ -62,14 +63,16 @@ QString short_name(status::Box box) {
 constexpr QSize kPreferredSize(880, 560);
 constexpr QSize kMinimumSize(800, 520);
 
-// One line of muted text. Its colour is mixed from the palette each time it
-// is painted, so a change of theme reaches it; text wider than the window
-// ends in "..." rather than widening the window (the full text stays in the
-// tooltip and the accessible name).
+// A line of muted text. Its colour is mixed from the palette each time it
+// is painted, so a change of theme reaches it. Text wider than the window
+// goes on in more rows rather than widening the window or being cut short:
+// each sentence there says something the user needs.
 class StatusLabel final : public QLabel {
  public:
   explicit StatusLabel(QWidget* parent) : QLabel(parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
   }
 
   // One row of the font in use, asked when laid out: the platform's style
@@ -79,6 +82,18 @@ class StatusLabel final : public QLabel {
     return {0, fontMetrics().height() + margins.top() + margins.bottom()};
   }
   [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  // The rows the text takes at `width`, at least one.
+  [[nodiscard]] int heightForWidth(int width) const override {
+    const QMargins margins = contentsMargins();
+    const int inner = std::max(1, width - margins.left() - margins.right());
+    const int rows =
+        fontMetrics()
+            .boundingRect(QRect(0, 0, inner, 1 << 20), kFlags, QLabel::text())
+            .height();
+    return std::max(rows, fontMetrics().height()) + margins.top() +
+           margins.bottom();
+  }
 
  protected:
   void paintEvent(QPaintEvent* /*event*/) override {
@@ -86,11 +101,11 @@ class StatusLabel final : public QLabel {
     // Quieter than the labels, in the same colour as the boxes' marks.
     painter.setPen(muted(palette().color(QPalette::WindowText),
                          palette().color(QPalette::Window)));
-    const QRect area = contentsRect();
-    painter.drawText(
-        area, Qt::AlignLeft | Qt::AlignVCenter,
-        fontMetrics().elidedText(QLabel::text(), Qt::ElideRight, area.width()));
+    painter.drawText(contentsRect(), kFlags | Qt::AlignVCenter, QLabel::text());
   }
+
+ private:
+  static constexpr int kFlags = Qt::AlignLeft | Qt::TextWordWrap;
 };
 
 // On Windows, QMessageBox answers Ctrl+C by putting its own title and text on
@@ -148,11 +163,12 @@ template <typename Convert>
 [[nodiscard]] std::optional<QString> convert_into(const QString& input,
                                                   TextBox* target,
                                                   const QString& label,
+                                                  const QVariant& note,
                                                   Convert convert) {
   const BusyCursor busy(input.size());
   try {
     const std::u16string result = convert(units_of(input));
-    target->set_content(view_of(result), label);
+    target->set_content(view_of(result), label, note);
   } catch (const CodecError& error) {
     return QString::fromUtf8(error.what());
   } catch (const std::bad_alloc&) {
@@ -177,9 +193,36 @@ void add_convert_shortcut(TextBox* box, App* app, Action action) {
   }
 }
 
+// The content units [begin, end) that the selection of `box` covers, its
+// edges moved out of any surrogate pair they cut; empty without one.
+std::pair<std::size_t, std::size_t> selected_content(const TextBox* box) {
+  const QTextCursor cursor = box->textCursor();
+  if (!cursor.hasSelection()) return {};
+  const UnitDocument units = box->units();
+  auto begin =
+      static_cast<std::size_t>(units.units_before(cursor.selectionStart()));
+  auto end =
+      static_cast<std::size_t>(units.units_before(cursor.selectionEnd()));
+  if (begin == end) return {};
+  const auto unit_at = [&](std::size_t at) {
+    const QString one = box->content_between(
+        units.position_of_unit(static_cast<qsizetype>(at)),
+        units.position_of_unit(static_cast<qsizetype>(at) + 1));
+    return one.isEmpty() ? char16_t{0} : one[0].unicode();
+  };
+  if (begin > 0 && is_low_surrogate(unit_at(begin)) &&
+      is_high_surrogate(unit_at(begin - 1))) {
+    --begin;
+  }
+  if (is_high_surrogate(unit_at(end - 1)) && is_low_surrogate(unit_at(end))) {
+    ++end;
+  }
+  return {begin, end};
+}
+
 // "Convert Selection" in the context menu of `box`, and Ctrl+Shift+Return
-// (Ctrl+Shift+Enter on the keypad) inside it; offered only while the box has
-// a selection.
+// (Ctrl+Shift+Enter on the keypad) inside it; offered only while the box's
+// selection holds content (a break between two chunks of a line is none).
 void add_convert_selection(TextBox* box, App* app) {
   auto* action = new QAction(kConvertSelectionLabel, box);
   action->setObjectName(QStringLiteral("convert_selection"));
@@ -188,8 +231,11 @@ void add_convert_selection(TextBox* box, App* app) {
        QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Enter)});
   action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   action->setEnabled(false);
-  QObject::connect(box, &QPlainTextEdit::copyAvailable, action,
-                   &QAction::setEnabled);
+  QObject::connect(box, &QPlainTextEdit::selectionChanged, action,
+                   [action, box] {
+                     const auto [begin, end] = selected_content(box);
+                     action->setEnabled(begin != end);
+                   });
   QObject::connect(action, &QAction::triggered, app,
                    [app, box] { app->convert_selection(box); });
   box->addAction(action);
@@ -278,6 +324,10 @@ App::App(QWidget* parent) : QWidget(parent) {
   fit_to(shown_on != nullptr ? shown_on->availableSize() : kPreferredSize);
 }
 
+App::~App() {
+  for (TextBox* box : {text_box_, hex_box_}) box->disconnect(this);
+}
+
 void App::build_ui() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -331,11 +381,14 @@ void App::build_ui() {
 
     // Undo or redo of a replacement says what the box holds now.
     connect(box, &TextBox::replacement_stepped, this,
-            [this](bool undone, const QString& made_by) {
+            [this](bool undone, const QString& made_by, const QVariant& note) {
+              restore_reading(undone, note);
               if (made_by.isEmpty()) return;
               report(status::Stepped{undone, made_by},
                      undone ? QStringLiteral("Undo") : QStringLiteral("Redo"));
             });
+    // An offer speaks of what the boxes held when it was made.
+    connect(box, &QPlainTextEdit::textChanged, this, &App::withdraw_offer);
 
     // The callbacks read the box when pressed, not when built.
     connect(copy_button, &QPushButton::clicked, this,
@@ -387,6 +440,9 @@ void App::build_ui() {
   likelier_button_ = new QPushButton(frame);
   likelier_button_->setObjectName(QStringLiteral("likelier_button"));
   likelier_button_->hide();
+  // The row is as high as the button from the start, so that the boxes
+  // keep their height when it comes.
+  status_row->addStrut(likelier_button_->sizeHint().height());
   connect(likelier_button_, &QPushButton::clicked, this, &App::read_likelier);
   status_row->addWidget(likelier_button_);
   column->addLayout(status_row);
@@ -410,60 +466,73 @@ void App::build_ui() {
           });
 }
 
+void App::withdraw_offer() {
+  if (!offer_) return;
+  offer_.reset();
+  // Hidden before the focus could be lost with it.
+  if (likelier_button_->hasFocus()) focusNextChild();
+  likelier_button_->hide();
+}
+
 void App::report(const status::Action& action, const QString& button) {
   // The offer of another reading lasts until the next action.
-  const auto* decoded = std::get_if<status::Decoded>(&action);
-  likelier_ = decoded != nullptr ? decoded->likelier : Encoding::none;
-  likelier_from_selection_ = decoded != nullptr && decoded->selection;
-  if (likelier_ != Encoding::none) {
-    likelier_button_->setText(QStringLiteral("Read as ") +
-                              status::name_of(likelier_));
-  }
-  // Hidden before the focus could be lost with it, shown after the text.
-  if (likelier_ == Encoding::none && likelier_button_->hasFocus())
-    focusNextChild();
-  likelier_button_->setVisible(likelier_ != Encoding::none);
+  withdraw_offer();
   status::show_line(status_line_, status::describe(action),
                     QStringLiteral("Status"));
   status_line_->setAccessibleDescription(QStringLiteral("After ") + button);
 }
 
-void App::convert_text() { encode(text_box_->content(), -1); }
+void App::convert_text() { encode(text_box_->content(), std::nullopt); }
 
-void App::convert_hex() { decode(hex_box_->content(), -1); }
+void App::convert_hex() {
+  decode(hex_box_->content(), std::nullopt, kConvertHexLabel);
+}
 
 void App::convert_selection(TextBox* box) {
-  const QTextCursor selection = box->textCursor();
-  if (!selection.hasSelection()) return;
-  const QString part = box->content_between(selection.selectionStart(),
-                                            selection.selectionEnd());
+  const auto [begin, end] = selected_content(box);
+  if (begin == end) return;
+  const UnitDocument units = box->units();
+  const QString part = box->content_between(
+      units.position_of_unit(static_cast<qsizetype>(begin)),
+      units.position_of_unit(static_cast<qsizetype>(end)));
   if (box == text_box_) {
-    encode(part, selection.selectionStart());
+    encode(part, begin);
   } else {
-    decode(part, selection.selectionStart());
+    decode(part, begin, kConvertSelectionLabel);
   }
 }
 
 void App::read_likelier() {
-  const Encoding encoding = likelier_;
-  if (encoding == Encoding::none) return;
-  read_as_->setCurrentIndex(
-      read_as_->findData(QVariant::fromValue(static_cast<int>(encoding))));
-  if (likelier_from_selection_ && hex_box_->textCursor().hasSelection()) {
-    convert_selection(hex_box_);
-  } else {
-    convert_hex();
-  }
+  if (!offer_) return;
+  const Offer offer = *offer_;
+  const int before = read_as_->currentIndex();
+  const int after =
+      read_as_->findData(QVariant::fromValue(static_cast<int>(offer.encoding)));
+  read_as_->setCurrentIndex(after);
+  decode(offer.hex, offer.from, likelier_button_->text(),
+         QVariantList{before, after});
 }
 
-void App::encode(const QString& text, int selection_start) {
-  const bool selection = selection_start >= 0;
+void App::restore_reading(bool undone, const QVariant& note) {
+  const QVariantList choices = note.toList();
+  if (choices.size() != 2) return;
+  read_as_->setCurrentIndex(choices[undone ? 0 : 1].toInt());
+}
+
+void App::encode(const QString& text, std::optional<std::size_t> from) {
+  const bool selection = from.has_value();
   const QString& label = selection ? kConvertSelectionLabel : kConvertTextLabel;
   std::optional<status::Encoded> encoded;
   std::optional<DigitLink> made_link;
   const std::optional<QString> failure =
-      convert_into(text, hex_box_, label, [&](std::u16string_view units) {
-        std::u16string hex = text_to_utf16be_hex(units);
+      convert_into(text, hex_box_, label, {}, [&](std::u16string_view units) {
+        std::u16string hex;
+        try {
+          hex = text_to_utf16be_hex(units);
+        } catch (const UnpairedSurrogate& unpaired) {
+          // Positions count from the start of the box, not of the part.
+          throw unpaired.counted_from(from.value_or(0));
+        }
         made_link = DigitLink::encoded(units.size());
         encoded = status::Encoded{characters_in(text),
                                   static_cast<qsizetype>(hex.size()), selection,
@@ -476,22 +545,19 @@ void App::encode(const QString& text, int selection_start) {
     return;
   }
   report(*encoded, label);
-  link_->set(std::move(*made_link), false,
-             selection ? static_cast<std::size_t>(
-                             text_box_->units().units_before(selection_start))
-                       : 0);
+  link_->set(std::move(*made_link), false, from.value_or(0));
 }
 
-void App::decode(const QString& hex, int selection_start) {
-  const bool selection = selection_start >= 0;
-  const QString& label = selection ? kConvertSelectionLabel : kConvertHexLabel;
+void App::decode(const QString& hex, std::optional<std::size_t> from,
+                 const QString& label, const QVariant& note) {
+  const bool selection = from.has_value();
   const auto chosen = static_cast<Encoding>(read_as_->currentData().toInt());
   std::optional<status::Action> outcome;
   std::optional<DigitLink> made_link;
   // The digits a chosen encoding could not read, in the Hex box's content.
   std::optional<std::pair<qsizetype, qsizetype>> unreadable;
   const std::optional<QString> failure =
-      convert_into(hex, text_box_, label, [&](std::u16string_view units) {
+      convert_into(hex, text_box_, label, note, [&](std::u16string_view units) {
         try {
           DecodedText decoded = chosen == Encoding::none
                                     ? decode_hex(units)
@@ -535,16 +601,20 @@ void App::decode(const QString& hex, int selection_start) {
     outcome = status::Refused{status::Box::text};
   }
   report(*outcome, label);
+  if (const auto* done = std::get_if<status::Decoded>(&*outcome);
+      !failure && done != nullptr && done->likelier != Encoding::none) {
+    offer_ = Offer{done->likelier, hex, from};
+    likelier_button_->setText(QStringLiteral("Read as ") +
+                              status::name_of(done->likelier));
+    likelier_button_->show();
+  }
   if (!failure && made_link) {
-    link_->set(std::move(*made_link), true,
-               selection ? static_cast<std::size_t>(
-                               hex_box_->units().units_before(selection_start))
-                         : 0);
+    link_->set(std::move(*made_link), true, from.value_or(0));
   }
   if (unreadable) {
     // Shows where: the offending digits, selected in the Hex box.
     const UnitDocument units = hex_box_->units();
-    const qsizetype base = selection ? units.units_before(selection_start) : 0;
+    const qsizetype base = static_cast<qsizetype>(from.value_or(0));
     QTextCursor digits = hex_box_->textCursor();
     digits.setPosition(units.position_of_unit(base + unreadable->first));
     digits.setPosition(units.position_of_unit(base + unreadable->second),

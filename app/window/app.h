@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
+#include <cstddef>
+#include <optional>
 
 #include "app/box/text_box.h"
 #include "app/link/box_link.h"
@@ -34,6 +37,9 @@ class App : public QWidget {
 
  public:
   explicit App(QWidget* parent = nullptr);
+  // The boxes outlive the window's own part while it is taken down and
+  // signal as they go; nothing of the window may hear them then.
+  ~App() override;
 
   // The window's parts, made once by build_ui and owned by the window.
   // The Text box (upper) and the Hex box (lower).
@@ -66,11 +72,14 @@ class App : public QWidget {
   void convert_hex();
 
   // Converts only the selection of `box` into the other box, as its
-  // convert button would convert the whole; nothing without a selection.
+  // convert button would convert the whole; nothing for a selection that
+  // holds no content unit. A selection edge inside a surrogate pair takes
+  // in the whole pair.
   void convert_selection(TextBox* box);
 
-  // Takes the likelier reading the status line offers: chooses its
-  // encoding and converts again.
+  // Takes the likelier reading the status line offers: reads again what
+  // the offer previewed, the whole Hex box or the part converted, in the
+  // encoding it names, and chooses that encoding. Undo takes back both.
   void read_likelier();
 
   // Puts the content of `box` on the clipboard and confirms it.
@@ -105,14 +114,26 @@ class App : public QWidget {
   // it has a frame.
   void fit_frame_to_screen();
   bool fitted_frame_ = false;
-  // The encoding likelier_button offers, and whether the reading it
-  // corrects was of the Hex box's selection.
-  Encoding likelier_ = Encoding::none;
-  bool likelier_from_selection_ = false;
+  // What likelier_button offers: another encoding for the hex that the
+  // last reading read, starting at content unit `from` of the Hex box (a
+  // selection converted) or at its start. It lasts until the next action
+  // or a change of either box.
+  struct Offer {
+    Encoding encoding = Encoding::none;
+    QString hex;
+    std::optional<std::size_t> from;
+  };
+  std::optional<Offer> offer_;
+  void withdraw_offer();
   // Encodes `text` into the Hex box, or decodes `hex` into the Text box;
-  // `selection_start` is where a converted selection began, or -1.
-  void encode(const QString& text, int selection_start);
-  void decode(const QString& hex, int selection_start);
+  // `from` is the content unit where a converted selection began, if it
+  // was one; `label` names the action for the status line and undo, and
+  // `note` is what else it changed, for undo to take back.
+  void encode(const QString& text, std::optional<std::size_t> from);
+  void decode(const QString& hex, std::optional<std::size_t> from,
+              const QString& label, const QVariant& note = {});
+  // Puts Read as on the encoding an undo or redo of a reading brings back.
+  void restore_reading(bool undone, const QVariant& note);
   // Shows what the button labelled `button` did in the status line, for
   // the eye and for screen readers.
   void report(const status::Action& action, const QString& button);

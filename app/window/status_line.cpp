@@ -1,6 +1,7 @@
 #include "app/window/status_line.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <string>
@@ -11,10 +12,15 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
+// `count` in the default locale's digits and grouping: "1,000,000".
+template <typename Count>
+QString number(Count count) {
+  return QLocale().toString(static_cast<qulonglong>(count));
+}
+
 template <typename Count>
 QString counted(Count count, const char* one, const char* many) {
-  return QString::number(count) + u' ' +
-         QString::fromLatin1(count == 1 ? one : many);
+  return number(count) + u' ' + QString::fromLatin1(count == 1 ? one : many);
 }
 
 QString box_name(Box box) {
@@ -57,8 +63,7 @@ QString line_for(const Encoded& done) {
   QString sizes;
   if (done.units != done.characters)
     sizes = counted(done.units, "UTF-16 unit", "UTF-16 units") + u", "_s;
-  sizes +=
-      done.sms == 1 ? u"1 SMS"_s : QString::number(done.sms) + u" SMS parts"_s;
+  sizes += done.sms == 1 ? u"1 SMS"_s : number(done.sms) + u" SMS parts"_s;
   return counted(done.characters, "character", "characters") + u" ("_s + sizes +
          u") \u2192 "_s +
          counted(done.hex_digits, "hex digit.", "hex digits.") +
@@ -87,9 +92,8 @@ QString line_for(const Decoded& done) {
   if (done.selection) text += kSelectionOnly;
   text += tail;
   if (done.likelier != Encoding::none) {
-    text += u" Also readable as "_s + name_of(done.likelier) +
-            u": \u201C"_s + one_line_preview(done.likelier_preview) +
-            u"\u201D"_s;
+    text += u" Also readable as "_s + name_of(done.likelier) + u": \u201C"_s +
+            one_line_preview(done.likelier_preview) + u"\u201D"_s;
   }
   return text;
 }
@@ -144,12 +148,28 @@ QString hex_bytes(const std::string& bytes) {
 QString caret_line_for(std::monostate /*nothing*/) { return {}; }
 
 QString caret_line_for(const SelectedCharacters& selected) {
-  return QString::number(selected.characters) + u" characters \u00B7 "_s +
-         QString::number(selected.units) + u" UTF-16 units \u00B7 "_s +
-         QString::number(selected.bytes) + u" bytes selected"_s;
+  return counted(selected.characters, "character", "characters") +
+         u" \u00B7 "_s +
+         counted(selected.units, "UTF-16 unit", "UTF-16 units") +
+         u" \u00B7 "_s + number(selected.bytes) + u' ' +
+         name_of(selected.encoding) +
+         (selected.bytes == 1 ? u" byte selected"_s : u" bytes selected"_s);
 }
 
-// "U+00E9 é" for the one character `units` holds.
+QString caret_line_for(const SelectedDigits& selected) {
+  if (selected.digits == 0) {
+    return counted(selected.characters, "character", "characters") +
+           u" selected, no hex digit among them"_s;
+  }
+  return counted(selected.digits, "digit", "digits") + u" \u00B7 "_s +
+         counted(selected.digits / 2, "byte", "bytes") +
+         (selected.digits % 2 != 0 ? u" and a digit"_s : QString()) +
+         u" selected"_s;
+}
+
+// "U+00E9 é LATIN SMALL LETTER E WITH ACUTE" for the one character `units`
+// holds. The name is left out for ASCII letters and digits, whose glyph says
+// all, and for characters Unicode names none (private use, unassigned).
 QString code_point(QStringView units) {
   char32_t c = units[0].unicode();
   if (units.size() == 2 && units[0].isHighSurrogate() &&
@@ -157,26 +177,36 @@ QString code_point(QStringView units) {
     c = QChar::surrogateToUcs4(units[0], units[1]);
   }
   const QString shown = c == u' ' ? u"\u2423"_s : one_line_preview(units);
-  return QString::fromStdString(code_point_name(c)) + u' ' + shown;
+  QString line = QString::fromStdString(code_point_name(c)) + u' ' + shown;
+  const bool plain = c < 0x80 && QChar::isLetterOrNumber(c);
+  if (const std::string name = plain ? std::string() : unicode_name(c);
+      !name.empty()) {
+    line += u' ' + QString::fromStdString(name);
+  }
+  return line;
 }
 
 // "first–last", counted from 1, for the span [begin, end).
 QString range(DigitLink::Span span) {
-  if (span.end <= span.begin + 1) return QString::number(span.begin + 1);
-  return QString::number(span.begin + 1) + u'\u2013' +
-         QString::number(span.end);
+  if (span.end <= span.begin + 1) return number(span.begin + 1);
+  return number(span.begin + 1) + u'\u2013' + number(span.end);
 }
 
-// "U+00E9 é · UTF-16 00E9 · UTF-8 C3 A9 · bytes 2–3 · digits 4–8".
+// In the Text box: "U+00E9 é · UTF-16 00E9 · UTF-8 C3 A9 · bytes 2–3 ·
+// digits 4–8". In the Hex box, what the digit at the caret makes comes
+// first: "Makes U+4E2D 中 · UTF-8 E4 B8 AD · bytes 3–5 · digits 5–10".
 QString caret_line_for(const CaretCharacter& at) {
   if (at.units.isEmpty()) return {};
-  QStringList utf16;
-  for (const QChar unit : at.units) utf16 << hex_digits(unit.unicode(), 4);
-  QString line = code_point(at.units) + u" \u00B7 UTF-16 "_s + utf16.join(u' ');
+  QString line;
+  if (!at.makes.isEmpty()) {
+    line = u"Makes "_s + code_point(at.makes);
+  } else {
+    QStringList utf16;
+    for (const QChar unit : at.units) utf16 << hex_digits(unit.unicode(), 4);
+    line = code_point(at.units) + u" \u00B7 UTF-16 "_s + utf16.join(u' ');
+  }
   if (at.encoding != Encoding::none)
-    line += u" \u00B7 "_s + name_of(at.encoding) + u' ' +
-            hex_bytes(at.encoded);
-  if (!at.makes.isEmpty()) line += u" \u00B7 makes "_s + code_point(at.makes);
+    line += u" \u00B7 "_s + name_of(at.encoding) + u' ' + hex_bytes(at.encoded);
   if (at.bytes && at.digits)
     line += u" \u00B7 bytes "_s + range(*at.bytes) + u" \u00B7 digits "_s +
             range(*at.digits);

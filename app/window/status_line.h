@@ -88,7 +88,8 @@ using Action = std::variant<Encoded, Decoded, OddDigits, Unreadable, Refused,
                             Copied, Cleared, Stepped>;
 
 // What `action` did, in the user's terms: plain sentences for one line of
-// text. Pure: no window, no locale.
+// text, its numbers grouped as the default locale groups them. Pure: no
+// window.
 [[nodiscard]] QString describe(const Action& action);
 
 // The core's name of `encoding` ("UTF-16BE", "ISO-8859-1", ...), for the
@@ -96,8 +97,9 @@ using Action = std::variant<Encoded, Decoded, OddDigits, Unreadable, Refused,
 [[nodiscard]] QString name_of(Encoding encoding);
 
 // What stands at the caret, for the caret line: "U+00E9 é · UTF-16 00E9 ·
-// UTF-8 C3 A9 · bytes 2–3 · digits 4–8", or "3 characters · 3 UTF-16 units
-// · 4 bytes selected"; empty where there is nothing. Pure, like describe.
+// UTF-8 C3 A9 · bytes 2–3 · digits 4–8", "3 characters · 3 UTF-16 units
+// · 4 UTF-8 bytes selected" or "20 digits · 10 bytes selected"; empty where
+// there is nothing. Pure, like describe.
 [[nodiscard]] QString describe_caret(const CaretFacts& facts);
 
 // Shows `text` on `line`: its text, its tooltip (the whole of a line cut

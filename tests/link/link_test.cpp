@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QString>
@@ -14,11 +15,13 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "app/box/text_box.h"
 #include "app/box/unit_document.h"
 #include "app/link/box_link.h"
 #include "app/window/app.h"
+#include "codec/hex_codec.h"
 #include "tests/support/window_test_support.h"
 
 namespace tavrolin {
@@ -79,14 +82,17 @@ struct LinkModel {
   qsizetype text_offset = 0;
   qsizetype hex_offset = 0;
 
-  static LinkModel of(const QString& text, QRandomGenerator& random,
-                      bool noisy) {
+  // `little_endian`: each unit's two bytes the other way round, as a
+  // UTF-16LE dump has them; its four digits stand where they would.
+  static LinkModel of(const QString& text, QRandomGenerator& random, bool noisy,
+                      bool little_endian = false) {
     static const QList<QString> kNoise = {u" "_s, u","_s, u"\n"_s, u"U+"_s,
                                           u", "_s};
     LinkModel model{text, {}, {}};
     for (const QChar unit : text) {
-      const QString digits =
+      QString digits =
           QString::number(unit.unicode(), 16).toUpper().rightJustified(4, u'0');
+      if (little_endian) digits = digits.mid(2) + digits.left(2);
       for (const QChar digit : digits) {
         if (noisy && random.bounded(4) == 0)
           model.hex += kNoise[random.bounded(kNoise.size())];
@@ -149,23 +155,59 @@ struct LinkModel {
   }
 };
 
-// What a selection [begin, end) of a box's content marks in the other box:
-// nothing outside the side the model covers, else what touches that side.
+// What the caret line speaks of in a box holding `content` with the
+// selection [begin, end): the selection, or the one character at the caret,
+// after it or, at the end of a line or of the content, before it.
+std::pair<qsizetype, qsizetype> described(const QString& content,
+                                          qsizetype begin, qsizetype end) {
+  if (begin != end) return {begin, end};
+  const auto pair_at = [&content](qsizetype at) {
+    return at >= 0 && at + 1 < content.size() &&
+           content[at].isHighSurrogate() && content[at + 1].isLowSurrogate();
+  };
+  if (pair_at(begin - 1)) return {begin - 1, begin + 1};
+  if (begin < content.size() && content[begin] != u'\n')
+    return {begin, begin + (pair_at(begin) ? 2 : 1)};
+  if (begin > 0 && content[begin - 1] != u'\n')
+    return {begin - (pair_at(begin - 2) ? 2 : 1), begin};
+  return {begin, begin};
+}
+
+// What a selection [begin, end) of a box's content highlights in the other
+// box: what the caret line speaks of, when it lies in the side the model
+// covers and, in the Hex box, holds a digit.
 std::optional<DigitLink::Span> mark_of(const LinkModel& model, bool in_text,
-                                       qsizetype begin, qsizetype end) {
+                                       const QString& content, qsizetype begin,
+                                       qsizetype end) {
+  std::tie(begin, end) = described(content, begin, end);
   const qsizetype offset = in_text ? model.text_offset : model.hex_offset;
   const qsizetype covered = in_text ? model.text.size() : model.hex.size();
-  const bool outside = begin == end
-                           ? begin < offset || begin > offset + covered
-                           : end <= offset || begin >= offset + covered;
-  if (outside) return std::nullopt;
+  if (begin == end || end <= offset || begin >= offset + covered)
+    return std::nullopt;
   begin = std::clamp(begin, offset, offset + covered) - offset;
   end = std::clamp(end, offset, offset + covered) - offset;
+  if (!in_text &&
+      std::none_of(model.hex.begin() + begin, model.hex.begin() + end,
+                   [](QChar unit) { return is_hex_digit(unit.unicode()); })) {
+    return std::nullopt;
+  }
   const DigitLink::Span span =
       in_text ? model.digits_of(begin, end) : model.units_of(begin, end);
   const auto by =
       static_cast<std::size_t>(in_text ? model.hex_offset : model.text_offset);
   return DigitLink::Span{span.begin + by, span.end + by};
+}
+
+// "first–last" of the caret line, counted from 1.
+QString shown_range(DigitLink::Span span) {
+  return span.end <= span.begin + 1
+             ? QString::number(span.begin + 1)
+             : u"%1\u2013%2"_s.arg(span.begin + 1).arg(span.end);
+}
+
+// The code point name of the character `units` hold.
+QString name_of_character(const QString& units) {
+  return QString::fromStdString(code_point_name(units.toUcs4().value(0)));
 }
 
 // A text of `units` units: letters, accents, CJK and emoji.
@@ -248,8 +290,11 @@ class LinkTest : public QObject {
     QTest::newRow("decoded UTF-8: one digit is its whole character")
         << hex << u"UTF-8"_s << u"E4 B8 AD E6 96 87"_s << hex << 7 << 8
         << u"\u4E2D"_s;
-    QTest::newRow("decoded UTF-8: a caret in noise is the next digit's")
+    QTest::newRow("decoded UTF-8: a caret on a blank is no digit's")
         << hex << u"UTF-8"_s << u"E4 B8 AD E6 96 87"_s << hex << 8 << 8
+        << u"(none)"_s;
+    QTest::newRow("decoded UTF-8: a caret before a digit is its")
+        << hex << u"UTF-8"_s << u"E4 B8 AD E6 96 87"_s << hex << 9 << 9
         << u"\u6587"_s;
     QTest::newRow("decoded ISO-8859-1: one byte a character")
         << hex << automatic << u"48E9"_s << text << 1 << 2 << u"E9"_s;
@@ -304,8 +349,10 @@ class LinkTest : public QObject {
         << hex << line << 10 << 19 << text << 1 << 2 << u"0069"_s;
     QTest::newRow("hex: a digit of the part")
         << hex << line << 10 << 19 << hex << 15 << 16 << u"i"_s;
-    QTest::newRow("hex: the caret at the part's end")
-        << hex << line << 10 << 19 << hex << 19 << 19 << u"i"_s;
+    QTest::newRow("hex: the caret at the part's end, on the blank after it")
+        << hex << line << 10 << 19 << hex << 19 << 19 << u"(none)"_s;
+    QTest::newRow("hex: the caret before the part's last digit")
+        << hex << line << 10 << 19 << hex << 18 << 18 << u"i"_s;
     QTest::newRow("hex: a caret before the part")
         << hex << line << 10 << 19 << hex << 3 << 3 << u"(none)"_s;
     QTest::newRow("hex: a caret after the part")
@@ -538,7 +585,34 @@ class LinkTest : public QObject {
       for (int step = 0; step < (steps > 0 ? steps : 150); ++step) {
         const QByteArray where = "seed " + QByteArray::number(walk) +
                                  ", step " + QByteArray::number(step);
-        const int action = model.text.isEmpty() ? 0 : random.bounded(10);
+        const int action = model.text.isEmpty() ? 0 : random.bounded(11);
+        if (action == 10) {
+          // A UTF-16LE dump: the automatic reading offers UTF-16LE, taken as
+          // one step with the choice; undo takes back both, redo makes both.
+          QString letters;
+          for (int i = 4 + random.bounded(20); i > 0; --i)
+            letters += QChar(u'a' + random.bounded(26));
+          model = LinkModel::of(letters, random, random.bounded(2) == 0, true);
+          app_->hex_box()->set_content(model.hex);
+          QVERIFY2(click(*app_, kConvertHex), where.constData());
+          QPushButton* take = app_->likelier_button();
+          QVERIFY2(!take->isHidden(), where.constData());
+          QTest::mouseClick(take, Qt::LeftButton);
+          QCOMPARE(app_->text_box()->content(), model.text);
+          QVERIFY2(app_->link()->holds(), where.constData());
+          app_->text_box()->setFocus();
+          QTest::keyClick(app_->text_box(), Qt::Key_Z, Qt::ControlModifier);
+          QCOMPARE(app_->read_as()->currentText(), u"Automatic"_s);
+          QVERIFY2(!app_->link()->holds(), where.constData());
+          QTest::keyClick(app_->text_box(), Qt::Key_Y, Qt::ControlModifier);
+          QCOMPARE(app_->read_as()->currentText(), u"UTF-16LE"_s);
+          QVERIFY2(app_->link()->holds(), where.constData());
+          model.text_offset = 0;
+          model.hex_offset = 0;
+          // The next readings are automatic again; the boxes stay.
+          app_->read_as()->setCurrentIndex(0);
+          continue;
+        }
         if (action == 0) {
           // A conversion, either way; the hex read back is UTF-16BE.
           const bool noisy = random.bounded(2) == 0;
@@ -596,8 +670,9 @@ class LinkTest : public QObject {
         if (end < begin) std::swap(begin, end);
         box->setFocus();
         select_units(box, begin, end);
+        const QString content = box->content();
         const std::optional<DigitLink::Span> want =
-            mark_of(model, in_text, begin, end);
+            mark_of(model, in_text, content, begin, end);
         const std::optional<DigitLink::Span> got =
             app_->link()->highlighted(other);
         const auto shown = [](const std::optional<DigitLink::Span>& span) {
@@ -613,6 +688,35 @@ class LinkTest : public QObject {
                                 .arg(box->content())
                                 .arg(shown(got))
                                 .arg(shown(want))));
+        // The caret line names the character it gives the figures of.
+        if (begin != end) continue;
+        const QString line = app_->caret_line()->text();
+        const auto [first, last] = described(content, begin, end);
+        const QString character = content.mid(first, last - first);
+        const auto says = [&](bool fact, const QString& what) {
+          QVERIFY2(fact, qPrintable(QString::fromLatin1(where) + u": at "_s +
+                                    QString::number(begin) + u" of “"_s +
+                                    content + u"” the caret line says “"_s +
+                                    line + u"”, "_s + what));
+        };
+        if (character.isEmpty()) {
+          says(line.isEmpty(), u"not nothing"_s);
+        } else if (!want) {
+          says(line.startsWith(name_of_character(character)) &&
+                   !line.contains(u"digits"_s),
+               u"not the unlinked "_s + name_of_character(character));
+        } else if (in_text) {
+          says(line.startsWith(name_of_character(character)) &&
+                   line.endsWith(u"digits "_s + shown_range(*want)),
+               u"not "_s + name_of_character(character) + u" with digits "_s +
+                   shown_range(*want));
+        } else {
+          const QString made = app_->text_box()->content().mid(
+              static_cast<qsizetype>(want->begin),
+              static_cast<qsizetype>(want->end - want->begin));
+          says(line.startsWith(u"Makes "_s + name_of_character(made)),
+               u"not what "_s + name_of_character(made) + u" made"_s);
+        }
       }
     }
   }
@@ -626,27 +730,51 @@ class LinkTest : public QObject {
     QTest::addColumn<QString>("line");
     QTest::newRow("a character read as UTF-8")
         << u"UTF-8"_s << u"41 C3 A9"_s << u"text"_s << 1 << 1
-        << u"U+00E9 \u00E9 \u00B7 UTF-16 00E9 \u00B7 UTF-8 C3 A9 \u00B7 "
+        << u"U+00E9 \u00E9 LATIN SMALL LETTER E WITH ACUTE \u00B7 UTF-16 00E9 "
+           u"\u00B7 UTF-8 C3 A9 \u00B7 "
            u"bytes 2\u20133 \u00B7 digits 4\u20138"_s;
     QTest::newRow("a pair read as UTF-16BE")
         << u"Automatic"_s << u"D83DDE00"_s << u"text"_s << 0 << 0
-        << u"U+1F600 \U0001F600 \u00B7 UTF-16 D83D DE00 \u00B7 bytes "
+        << u"U+1F600 \U0001F600 GRINNING FACE \u00B7 UTF-16 D83D DE00 \u00B7 "
+           u"bytes "
            u"1\u20134 \u00B7 digits 1\u20138"_s;
     QTest::newRow("a digit in the Hex box")
         << u"UTF-8"_s << u"41 C3 A9"_s << u"hex"_s << 3 << 3
-        << u"U+0043 C \u00B7 UTF-16 0043 \u00B7 makes U+00E9 \u00E9 \u00B7 "
-           u"bytes 2\u20133 \u00B7 digits 4\u20138"_s;
+        << u"Makes U+00E9 \u00E9 LATIN SMALL LETTER E WITH ACUTE \u00B7 UTF-8 "
+           u"C3 A9 \u00B7 bytes 2\u20133 "
+           u"\u00B7 digits 4\u20138"_s;
+    QTest::newRow("a blank in the Hex box makes nothing")
+        << u"UTF-8"_s << u"41 C3 A9"_s << u"hex"_s << 2 << 2
+        << u"U+0020 \u2423 SPACE \u00B7 UTF-16 0020"_s;
+    QTest::newRow("before a line feed: the character before, its figures")
+        << u"Automatic"_s << u"0041 0042 000A 0043 0044"_s << u"text"_s << 2
+        << 2
+        << u"U+0042 B \u00B7 UTF-16 0042 \u00B7 bytes 3\u20134 \u00B7 "
+           u"digits 6\u20139"_s;
+    QTest::newRow("a line's last character, read as UTF-8")
+        << u"UTF-8"_s << u"44 0A C3 BC"_s << u"text"_s << 1 << 1
+        << u"U+0044 D \u00B7 UTF-16 0044 \u00B7 UTF-8 44 \u00B7 bytes 1 "
+           u"\u00B7 digits 1\u20132"_s;
+    QTest::newRow("digits selected in the Hex box")
+        << u"UTF-8"_s << u"41 C3 A9"_s << u"hex"_s << 0 << 8
+        << u"6 digits \u00B7 3 bytes selected"_s;
+    QTest::newRow("one byte selected in the Hex box")
+        << u"UTF-8"_s << u"41 C3 A9"_s << u"hex"_s << 3 << 5
+        << u"2 digits \u00B7 1 byte selected"_s;
     QTest::newRow("a tab, as its Control Picture")
         << u"ISO-8859-1"_s << u"09 7F"_s << u"text"_s << 0 << 0
-        << u"U+0009 \u2409 \u00B7 UTF-16 0009 \u00B7 ISO-8859-1 09 \u00B7 "
+        << u"U+0009 \u2409 CHARACTER TABULATION \u00B7 UTF-16 0009 \u00B7 "
+           u"ISO-8859-1 09 \u00B7 "
            u"bytes 1 \u00B7 digits 1\u20132"_s;
     QTest::newRow("DEL, as its Control Picture")
         << u"ISO-8859-1"_s << u"09 7F"_s << u"text"_s << 1 << 1
-        << u"U+007F \u2421 \u00B7 UTF-16 007F \u00B7 ISO-8859-1 7F \u00B7 "
+        << u"U+007F \u2421 DELETE \u00B7 UTF-16 007F \u00B7 ISO-8859-1 7F "
+           u"\u00B7 "
            u"bytes 2 \u00B7 digits 4\u20135"_s;
-    QTest::newRow("a selection")
+    QTest::newRow("a selection, in the bytes read")
         << u"UTF-8"_s << u"41 C3 A9"_s << u"text"_s << 0 << 2
-        << u"2 characters \u00B7 2 UTF-16 units \u00B7 3 bytes selected"_s;
+        << u"2 characters \u00B7 2 UTF-16 units \u00B7 3 UTF-8 bytes "
+           u"selected"_s;
   }
 
   void caret_line() {
@@ -664,6 +792,53 @@ class LinkTest : public QObject {
     select_units(in, begin, end);
     QCOMPARE(app_->caret_line()->text(), line);
     QCOMPARE(app_->caret_line()->accessibleName(), line);
+  }
+
+  // A selection left in a box that lost the focus does not hide the
+  // highlight the other box's caret puts under it.
+  void the_highlight_shows_through_an_inactive_selection() {
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    app_->text_box()->set_content(u"AB"_s);
+    QVERIFY(click(*app_, kConvertText));
+    TextBox* hex = app_->hex_box();
+    hex->setFocus();
+    QTest::keyClick(hex, Qt::Key_A, Qt::ControlModifier);
+    QTest::mouseClick(app_->text_box()->viewport(), Qt::LeftButton, {},
+                      app_->text_box()->cursorRect().center());
+    QTRY_VERIFY(app_->text_box()->hasFocus());
+    select_units(app_->text_box(), 0, 0);
+    QCOMPARE(marked_in(hex), u"0041"_s);
+    QVERIFY(hex->textCursor().hasSelection());
+    // The background at the top left of a highlighted digit's cell and of
+    // one only selected.
+    const QImage shot = hex->viewport()->grab().toImage();
+    const auto background_at = [&](int position) {
+      QTextCursor at(hex->document());
+      at.setPosition(position);
+      const QRect cell = hex->cursorRect(at);
+      return shot.pixelColor(cell.left() + 1, cell.top() + 1);
+    };
+    QVERIFY(background_at(1) != background_at(5));
+  }
+
+  // After a part of the Text box was converted, a caret at the part's end
+  // speaks of the character after it, outside the part: its name, and no
+  // figures of the part's last character.
+  void caret_after_a_converted_part_names_what_follows() {
+    app_->text_box()->set_content(u"hello ABC world"_s);
+    TextBox* text = app_->text_box();
+    text->setFocus();
+    select_units(text, 6, 9);
+    app_->convert_selection(text);
+    QCOMPARE(app_->hex_box()->content(), u"004100420043"_s);
+    select_units(text, 8, 8);
+    QCOMPARE(app_->caret_line()->text(),
+             u"U+0043 C \u00B7 UTF-16 0043 \u00B7 bytes 5\u20136 \u00B7 "
+             u"digits 9\u201312"_s);
+    select_units(text, 9, 9);
+    QCOMPARE(app_->caret_line()->text(),
+             u"U+0020 \u2423 SPACE \u00B7 UTF-16 0020"_s);
   }
 
   // Typing into the Text box moves its caret before the box tells anyone it

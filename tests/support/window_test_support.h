@@ -131,6 +131,14 @@ class ModalBoxCatcher {
   return catcher.seen();
 }
 
+// Runs `action` and returns the modal boxes it opened.
+template <typename Action>
+[[nodiscard]] QList<SeenBox> boxes_shown_by(Action action) {
+  const ModalBoxCatcher catcher;
+  action();
+  return catcher.seen();
+}
+
 // Whether TAVROLIN_SKIP_FUNCTIONS (comma-separated) names the running test
 // function. The Windows stage sets it for functions of pure box logic that
 // the native and AddressSanitizer runs already cover in full, since under

@@ -205,8 +205,12 @@ class AppTest : public QObject {
         QCOMPARE(column->stretch(i), 0);
         QLayout* row = item->layout();
         QVERIFY2(row != nullptr, where.constData());
-        QCOMPARE(row->count(), 2);
+        // A strut keeps the row as high as the offer's button.
+        QCOMPARE(row->count(), 3);
         QCOMPARE(row->itemAt(0)->widget(), app_->status_line());
+        QVERIFY(row->itemAt(2)->spacerItem() != nullptr);
+        QCOMPARE(row->itemAt(2)->minimumSize().height(),
+                 app_->likelier_button()->sizeHint().height());
         QCOMPARE(app_->status_line()->objectName(), want.text_or_name);
         QCOMPARE(qobject_cast<QBoxLayout*>(row)->stretch(0), 1);
         QVERIFY(app_->status_line()->text().isEmpty());
@@ -892,23 +896,52 @@ class AppTest : public QObject {
     QCOMPARE(app_->status_line()->text(), u"Undid Clear Text."_s);
   }
 
-  // A sentence wider than the window is cut at its edge: the window keeps
-  // its width and the line keeps one row.
-  void status_line_stays_one_row() {
+  // A sentence wider than the window goes on in more rows, whole: the
+  // window keeps its width, and the boxes give up the height it takes.
+  void status_line_wraps_a_long_sentence() {
     app_->show();
     QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
     const QSize window = app_->size();
     const int row = app_->status_line()->height();
+    const int boxes_height =
+        app_->text_box()->height() + app_->hex_box()->height();
     app_->hex_box()->set_content(u"0xD8 "_s.repeated(4));
     const auto boxes = click(*app_, kConvertHex);
     QVERIFY(boxes);
-    QVERIFY(app_->status_line()->fontMetrics().horizontalAdvance(
-                app_->status_line()->text()) > app_->width());
+    QLabel* line = app_->status_line();
+    QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) >
+            app_->width());
     QCoreApplication::processEvents();
     QCOMPARE(app_->size(), window);
-    QCOMPARE(app_->status_line()->height(), row);
-    QCOMPARE(app_->status_line()->height(),
-             app_->status_line()->fontMetrics().height());
+    QVERIFY(line->height() >= 2 * line->fontMetrics().height());
+    QCOMPARE(line->height(), line->heightForWidth(line->width()));
+    QVERIFY(app_->text_box()->height() + app_->hex_box()->height() <
+            boxes_height);
+    // Every word is painted: the last one's row holds ink.
+    const QImage shot = line->grab().toImage();
+    const int last_row = line->height() - line->fontMetrics().height() / 2 - 1;
+    bool inked = false;
+    for (int x = 0; x < shot.width() && !inked; ++x)
+      inked = shot.pixelColor(x, last_row) != shot.pixelColor(0, 0);
+    QVERIFY(inked);
+    // A short sentence takes one row again.
+    app_->text_box()->set_content(u"Hi"_s);
+    QVERIFY(click(*app_, kConvertText));
+    QCoreApplication::processEvents();
+    QCOMPARE(line->height(), row);
+  }
+
+  // The offer of another reading, beside the status line, takes no height
+  // from the boxes when it comes.
+  void likelier_button_keeps_the_boxes_height() {
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    const int text_height = app_->text_box()->height();
+    app_->hex_box()->set_content(u"4800690021000A00"_s);
+    QVERIFY(click(*app_, kConvertHex));
+    QCoreApplication::processEvents();
+    QVERIFY(app_->likelier_button()->isVisible());
+    QCOMPARE(app_->text_box()->height(), text_height);
   }
 
   // The line is quieter than the text around it yet readable, in a light

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -315,6 +316,193 @@ class ReadingTest : public QObject {
     QTest::keyClick(to, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(to->content(), u"before"_s);
     QCOMPARE(app_->status_line()->text(), u"Undid Convert Selection."_s);
+  }
+
+  // An offer is of what the last reading read: taken after the selection
+  // is gone or another part is selected, it reads again exactly the part
+  // it previewed.
+  void likelier_reading_of_a_selection_reads_that_part_data() {
+    QTest::addColumn<QString>("then_select");
+    QTest::newRow("selection gone") << QString();
+    QTest::newRow("another part selected") << u"D8 3D DE 00 00 41"_s;
+  }
+
+  void likelier_reading_of_a_selection_reads_that_part() {
+    QFETCH(QString, then_select);
+    show_active();
+    const QString log =
+        u"+CMGR: \"REC UNREAD\"\n48 00 69 00 21 00 0A 00\nD8 3D DE 00 00 41"_s;
+    app_->hex_box()->set_content(log);
+    app_->hex_box()->setFocus();
+    select(app_->hex_box(), u"48 00 69 00 21 00 0A 00"_s);
+    QTest::keyClick(app_->hex_box(), Qt::Key_Return,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY2(app_->status_line()->text().endsWith(
+                 u"Also readable as UTF-16LE: \u201CHi!\u23CE\u201D"_s),
+             qPrintable(app_->status_line()->text()));
+    if (then_select.isEmpty()) {
+      QTest::mouseClick(app_->hex_box()->viewport(), Qt::LeftButton, {},
+                        QPoint(4, 4));
+      QVERIFY(!app_->hex_box()->textCursor().hasSelection());
+    } else {
+      select(app_->hex_box(), then_select);
+    }
+    QVERIFY(app_->likelier_button()->isVisible());
+    QTest::mouseClick(app_->likelier_button(), Qt::LeftButton);
+    QCOMPARE(app_->text_box()->content(), u"Hi!\n"_s);
+    QCOMPARE(app_->read_as()->currentText(), u"UTF-16LE"_s);
+    QVERIFY(app_->status_line()->text().startsWith(
+        u"Read as UTF-16LE (chosen): 8 bytes \u2192 4 characters."_s));
+    // The link covers the part read: the Text box's first character is
+    // the part's first two bytes.
+    QVERIFY(app_->link()->holds());
+    const auto part = static_cast<std::size_t>(log.indexOf(u"48 00"_s));
+    QCOMPARE(app_->link()->highlighted(app_->hex_box()),
+             (DigitLink::Span{part, part + 5}));
+  }
+
+  // The offer speaks of what the boxes held when it was made: any change
+  // to either box takes it down before it could read something else.
+  void likelier_reading_goes_when_a_box_changes_data() {
+    QTest::addColumn<bool>("in_hex");
+    QTest::newRow("other hex pasted") << true;
+    QTest::newRow("the text typed into") << false;
+  }
+
+  void likelier_reading_goes_when_a_box_changes() {
+    QFETCH(bool, in_hex);
+    show_active();
+    app_->hex_box()->set_content(u"48 00 69 00 21 00 0A 00"_s);
+    QVERIFY(click(*app_, kConvertHex));
+    QVERIFY(app_->likelier_button()->isVisible());
+    TextBox* box = in_hex ? app_->hex_box() : app_->text_box();
+    box->setFocus();
+    if (in_hex) {
+      QApplication::clipboard()->setText(u"0048 0065 006C 006C 006F"_s);
+      QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(box->content(), u"0048 0065 006C 006C 006F"_s);
+    } else {
+      QTest::keyClick(box, Qt::Key_X);
+    }
+    QVERIFY(app_->likelier_button()->isHidden());
+    const QString text = app_->text_box()->content();
+    app_->read_likelier();
+    QCOMPARE(app_->text_box()->content(), text);
+    QCOMPARE(app_->read_as()->currentText(), u"Automatic"_s);
+  }
+
+  // Taking an offer chooses its encoding and reads again, as one step:
+  // undo takes back both, redo makes both again.
+  void undo_of_a_taken_offer_restores_the_choice() {
+    show_active();
+    app_->hex_box()->set_content(u"48 00 69 00 21 00 0A 00"_s);
+    QVERIFY(click(*app_, kConvertHex));
+    const QString automatic = app_->text_box()->content();
+    QTest::mouseClick(app_->likelier_button(), Qt::LeftButton);
+    QCOMPARE(app_->read_as()->currentText(), u"UTF-16LE"_s);
+    QCOMPARE(app_->text_box()->content(), u"Hi!\n"_s);
+
+    app_->text_box()->setFocus();
+    QTest::keyClick(app_->text_box(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->text_box()->content(), automatic);
+    QCOMPARE(app_->read_as()->currentText(), u"Automatic"_s);
+    QCOMPARE(app_->status_line()->text(), u"Undid Read as UTF-16LE."_s);
+    QTest::keyClick(app_->text_box(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(app_->text_box()->content(), u"Hi!\n"_s);
+    QCOMPARE(app_->read_as()->currentText(), u"UTF-16LE"_s);
+    QTest::keyClick(app_->text_box(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->read_as()->currentText(), u"Automatic"_s);
+    // An ordinary reading after it is automatic again.
+    app_->hex_box()->set_content(u"0048 0065 006C 006C 006F"_s);
+    QVERIFY(click(*app_, kConvertHex));
+    QCOMPARE(app_->text_box()->content(), u"Hello"_s);
+  }
+
+  // A selection that holds only the break between two chunks of a long
+  // line holds no content: nothing is offered, converted or described.
+  void a_selection_of_a_chunk_break_converts_nothing_data() {
+    QTest::addColumn<bool>("in_hex");
+    QTest::newRow("Text box, 40,000 units") << false;
+    QTest::newRow("Hex box, 5,000 digits") << true;
+  }
+
+  void a_selection_of_a_chunk_break_converts_nothing() {
+    QFETCH(bool, in_hex);
+    show_active();
+    TextBox* from = in_hex ? app_->hex_box() : app_->text_box();
+    TextBox* to = in_hex ? app_->text_box() : app_->hex_box();
+    from->set_content(in_hex ? u"0041"_s.repeated(1250)
+                             : u"abcd"_s.repeated(10000));
+    QVERIFY(click(
+        *app_, in_hex ? kConvertHex : u"Convert Text \u2192 UTF-16BE Hex"_s));
+    const QString before = to->content();
+    const QString status = app_->status_line()->text();
+    from->setFocus();
+    // The first position whose next one holds no unit: a chunk break.
+    int at = 0;
+    const int end = from->document()->characterCount() - 1;
+    while (at < end && !from->content_between(at, at + 1).isEmpty()) ++at;
+    QVERIFY2(at < end, "no chunk break");
+    QTextCursor cursor = from->textCursor();
+    cursor.setPosition(at);
+    cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+    from->setTextCursor(cursor);
+    for (QAction* action : from->actions()) QVERIFY(!action->isEnabled());
+    QTest::keyClick(from, Qt::Key_Return,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    app_->convert_selection(from);
+    QCOMPARE(to->content(), before);
+    QCOMPARE(app_->status_line()->text(), status);
+    QCOMPARE(app_->caret_line()->text(), QString());
+    // One unit more, and there is something to convert.
+    cursor.setPosition(at + 2, QTextCursor::KeepAnchor);
+    from->setTextCursor(cursor);
+    for (QAction* action : from->actions()) QVERIFY(action->isEnabled());
+  }
+
+  // A selection converted from the Text box names a fault where it stands
+  // in the box, and one that cuts a surrogate pair takes in the pair.
+  void a_selection_is_converted_as_part_of_its_box_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unpaired surrogate, counted from the box's start")
+        << u"0123456789X"_s + QChar(0xD83D) + u"Y"_s << 8 << 13 << QString()
+        << u"Text holds an unpaired surrogate U+D83D at position 11."_s;
+    QTest::newRow("both edges inside pairs")
+        << u"ab\U0001F600cd\U0001F600"_s << 3 << 7
+        << u"D83DDE0000630064D83DDE00"_s << QString();
+    QTest::newRow("end inside a pair")
+        << u"ab\U0001F600cd"_s << 1 << 3 << u"0062D83DDE00"_s << QString();
+  }
+
+  void a_selection_is_converted_as_part_of_its_box() {
+    QFETCH(QString, text);
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    QFETCH(QString, hex);
+    QFETCH(QString, error);
+    show_active();
+    app_->hex_box()->set_content(u"before"_s);
+    app_->text_box()->set_content(text);
+    const UnitDocument units = app_->text_box()->units();
+    QTextCursor cursor = app_->text_box()->textCursor();
+    cursor.setPosition(units.position_of_unit(begin));
+    cursor.setPosition(units.position_of_unit(end), QTextCursor::KeepAnchor);
+    app_->text_box()->setTextCursor(cursor);
+    const auto boxes = testing::boxes_shown_by(
+        [&] { app_->convert_selection(app_->text_box()); });
+    if (error.isEmpty()) {
+      QCOMPARE(boxes.size(), 0);
+      QCOMPARE(app_->hex_box()->content(), hex);
+    } else {
+      QCOMPARE(boxes.size(), 1);
+      QCOMPARE(boxes.at(0).text, error);
+      QCOMPARE(app_->hex_box()->content(), u"before"_s);
+    }
   }
 
   // Without a selection there is nothing to convert: the menu item is off

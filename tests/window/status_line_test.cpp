@@ -2,6 +2,7 @@
 #include "app/window/status_line.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QtTest>
 
 namespace tavrolin {
@@ -32,38 +33,57 @@ class StatusLineTest : public QObject {
     QTest::addColumn<CaretFacts>("facts");
     QTest::addColumn<QString>("line");
     QTest::newRow("nothing at the caret") << CaretFacts() << QString();
-    QTest::newRow("a selection")
-        << CaretFacts(SelectedCharacters{2, 3, 6})
-        << u"2 characters \u00B7 3 UTF-16 units \u00B7 6 bytes selected"_s;
+    QTest::newRow("a selection, its bytes named")
+        << CaretFacts(SelectedCharacters{2, 3, 6, Encoding::utf16be})
+        << u"2 characters \u00B7 3 UTF-16 units \u00B7 6 UTF-16BE bytes "
+           u"selected"_s;
+    QTest::newRow("a selection read as UTF-8")
+        << CaretFacts(SelectedCharacters{2, 2, 3, Encoding::utf8})
+        << u"2 characters \u00B7 2 UTF-16 units \u00B7 3 UTF-8 bytes "
+           u"selected"_s;
+    QTest::newRow("digits selected") << CaretFacts(SelectedDigits{29, 20})
+                                     << u"20 digits \u00B7 10 bytes selected"_s;
+    QTest::newRow("one byte's digits") << CaretFacts(SelectedDigits{2, 2})
+                                       << u"2 digits \u00B7 1 byte selected"_s;
+    QTest::newRow("an odd digit count")
+        << CaretFacts(SelectedDigits{4, 3})
+        << u"3 digits \u00B7 1 byte and a digit selected"_s;
+    QTest::newRow("no digit among them")
+        << CaretFacts(SelectedDigits{5, 0})
+        << u"5 characters selected, no hex digit among them"_s;
     QTest::newRow("a character, unlinked")
         << CaretFacts(character(u"\u00E9"_s))
-        << u"U+00E9 \u00E9 \u00B7 UTF-16 00E9"_s;
+        << u"U+00E9 \u00E9 LATIN SMALL LETTER E WITH ACUTE \u00B7 UTF-16 00E9"_s;
     QTest::newRow("a space, shown as one")
         << CaretFacts(character(u" "_s))
-        << u"U+0020 \u2423 \u00B7 UTF-16 0020"_s;
+        << u"U+0020 \u2423 SPACE \u00B7 UTF-16 0020"_s;
     QTest::newRow("a line feed, as its picture")
         << CaretFacts(character(u"\n"_s))
-        << u"U+000A \u23CE \u00B7 UTF-16 000A"_s;
+        << u"U+000A \u23CE LINE FEED \u00B7 UTF-16 000A"_s;
     QTest::newRow("a pair, linked, counted from 1")
         << CaretFacts(linked(character(u"\U0001F600"_s), {0, 4}, {0, 8}))
-        << u"U+1F600 \U0001F600 \u00B7 UTF-16 D83D DE00 \u00B7 bytes 1\u20134 "
+        << u"U+1F600 \U0001F600 GRINNING FACE \u00B7 UTF-16 D83D DE00 \u00B7 "
+           u"bytes 1\u20134 "
            u"\u00B7 digits 1\u20138"_s;
     CaretCharacter utf8 = linked(character(u"\u00E9"_s), {1, 3}, {3, 8});
     utf8.encoding = Encoding::utf8;
     utf8.encoded = "\xC3\xA9";
     QTest::newRow("its bytes in the encoding read")
         << CaretFacts(utf8)
-        << u"U+00E9 \u00E9 \u00B7 UTF-16 00E9 \u00B7 UTF-8 C3 A9 \u00B7 bytes "
+        << u"U+00E9 \u00E9 LATIN SMALL LETTER E WITH ACUTE \u00B7 UTF-16 00E9 "
+           u"\u00B7 UTF-8 C3 A9 \u00B7 bytes "
            u"2\u20133 \u00B7 digits 4\u20138"_s;
     CaretCharacter digit = linked(character(u"C"_s), {1, 3}, {3, 8});
     digit.makes = u"\u00E9"_s;
-    QTest::newRow("a digit and the character it made")
+    QTest::newRow("a digit: what it made comes first")
         << CaretFacts(digit)
-        << u"U+0043 C \u00B7 UTF-16 0043 \u00B7 makes U+00E9 \u00E9 \u00B7 "
-           u"bytes 2\u20133 \u00B7 digits 4\u20138"_s;
+        << u"Makes U+00E9 \u00E9 LATIN SMALL LETTER E WITH ACUTE \u00B7 bytes "
+           u"2\u20133 \u00B7 digits "
+           u"4\u20138"_s;
     QTest::newRow("one byte, one digit pair")
         << CaretFacts(linked(character(u"\t"_s), {0, 1}, {0, 2}))
-        << u"U+0009 \u2409 \u00B7 UTF-16 0009 \u00B7 bytes 1 \u00B7 digits "
+        << u"U+0009 \u2409 CHARACTER TABULATION \u00B7 UTF-16 0009 \u00B7 "
+           u"bytes 1 \u00B7 digits "
            u"1\u20132"_s;
   }
 
@@ -71,6 +91,23 @@ class StatusLineTest : public QObject {
     QFETCH(CaretFacts, facts);
     QFETCH(QString, line);
     QCOMPARE(status::describe_caret(facts), line);
+  }
+
+  // Counts are grouped as the default locale groups digits.
+  void counts_follow_the_locale() {
+    const QLocale kept;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    status::Decoded done;
+    done.encoding = Encoding::utf16be;
+    done.bytes = 1000000;
+    done.characters = 500000;
+    const QString line = status::describe(done);
+    const QString caret =
+        status::describe_caret(SelectedDigits{2000000, 2000000});
+    QLocale::setDefault(kept);
+    QCOMPARE(line,
+             u"Read as UTF-16BE: 1,000,000 bytes \u2192 500,000 characters."_s);
+    QCOMPARE(caret, u"2,000,000 digits \u00B7 1,000,000 bytes selected"_s);
   }
 
   // One call sets all three, and a line with nothing keeps a name for
