@@ -493,6 +493,11 @@ void TextBox::end_widget_drag() {
 void TextBox::keyPressEvent(QKeyEvent* event) { press_key(*this, event); }
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+  // What is composed shows at the caret's position, at the start of the
+  // row below a wrap; the caret goes there with it.
+  if (!event->preeditString().isEmpty() || !event->commitString().isEmpty()) {
+    set_caret_at_row_end(false);
+  }
   input_method(*this, event);
 }
 

@@ -4,16 +4,19 @@
 // The random walk runs a fixed set of seeds by default. By hand:
 //   TAVROLIN_MODEL_SEED=123 TAVROLIN_MODEL_STEPS=5000 text_box_editing_tests
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeySequence>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -217,6 +220,7 @@ class TextBoxEditingTest : public QObject {
   void hex_box_rows_are_whole_whichever_digit_ends_them();
   void row_keys_act_on_the_drawn_row_data();
   void row_keys_act_on_the_drawn_row();
+  void caret_is_painted_at_the_row_end();
   void alt_keys_go_to_the_window_data();
   void alt_keys_go_to_the_window();
   void random_editing_matches_model();
@@ -1039,6 +1043,54 @@ void TextBoxEditingTest::row_keys_act_on_the_drawn_row() {
     QVERIFY(box_->drawn_caret_rect().left() > box_->cursorRect(last).left());
   }
   QCOMPARE(box_->content().size(), hex ? 2800 : TextBox::kChunkUnits + 3000);
+
+  // A screen reader is told the same offset, and the units on either side
+  // of the caret keep their own rects, wherever the caret is drawn.
+  QAccessibleTextInterface* text =
+      QAccessible::queryAccessibleInterface(box_.get())->textInterface();
+  QCOMPARE(text->cursorPosition(), caret.position());
+  const QPoint origin = box_->viewport()->mapToGlobal(QPoint(0, 0));
+  for (const int offset : {caret.position() - 1, caret.position()}) {
+    QTextCursor unit(box_->document());
+    unit.setPosition(offset);
+    const QRect rect = text->characterRect(offset);
+    QCOMPARE(rect.topLeft() - origin, box_->cursorRect(unit).topLeft());
+    QVERIFY2(rect.width() > 0, qPrintable(QString::number(offset)));
+  }
+}
+
+// The caret after End at a wrap is painted at the end of its row, and not
+// at the start of the row below.
+void TextBoxEditingTest::caret_is_painted_at_the_row_end() {
+  (void)fill_hex_box(700);
+  QApplication::setActiveWindow(box_.get());
+  QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+  // No blinking: the caret is on whenever the box has the focus.
+  const auto flash = qScopeGuard([time = QApplication::cursorFlashTime()] {
+    QApplication::setCursorFlashTime(time);
+  });
+  QApplication::setCursorFlashTime(0);
+  const auto ink_at = [&](QPoint at) {
+    QApplication::processEvents();
+    const QImage image = box_->viewport()->grab().toImage();
+    const QColor background = box_->palette().base().color();
+    return image.pixelColor(at) != background;
+  };
+  QTextCursor start(box_->document());
+  start.setPosition(3);
+  box_->setTextCursor(start);
+  press_keys(box_.get(), QStringLiteral("End"));
+  const QRect row_end = box_->drawn_caret_rect();
+  const QRect next_row_start = box_->cursorRect();
+  QVERIFY(row_end.top() < next_row_start.top());
+  QVERIFY(ink_at(row_end.center()));
+  // The start of the row below has no ink of the caret: right of the
+  // digits' left bearing it would be the space between the margin and
+  // the first digit.
+  const QPoint below(next_row_start.left(), next_row_start.center().y());
+  QVERIFY(!ink_at(below));
+  press_keys(box_.get(), QStringLiteral("Right Left"));
+  QVERIFY(!ink_at(row_end.center()));
 }
 
 void TextBoxEditingTest::alt_keys_go_to_the_window_data() {
