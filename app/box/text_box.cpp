@@ -353,15 +353,17 @@ bool TextBox::caret_at_row_end() const {
 
 void TextBox::set_caret_at_row_end(bool at_end) {
   if (at_end == caret_at_row_end_) return;
-  if (caret_at_row_end()) viewport()->update(drawn_caret_rect());
   caret_at_row_end_ = at_end;
   if (at_end) {
     caret_width_ = cursorWidth();
     setCursorWidth(0);
     viewport()->update(drawn_caret_rect());
-  } else {
-    setCursorWidth(caret_width_);
+    return;
   }
+  setCursorWidth(caret_width_);
+  // Called amid an edit too, when the rows may be laid out anew: the caret
+  // drawn here is wiped without asking where it was.
+  viewport()->update();
 }
 
 QRect TextBox::drawn_caret_rect() const {
