@@ -1,5 +1,6 @@
 #include "app/box/box_input.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -206,6 +208,167 @@ bool delete_word(KeyHost& box, QKeyEvent* event) {
   return true;
 }
 
+// A key that moves the caret by rows: Home and End within the row,
+// Up and Down to the row before or after; with Shift they select.
+struct RowMove {
+  bool vertical;
+  bool forward;
+  bool select;
+};
+
+std::optional<RowMove> row_move(const QKeyEvent* event) {
+  using Keys = QKeySequence;
+  static constexpr struct {
+    Keys::StandardKey key;
+    RowMove move;
+  } kRowMoves[] = {
+      {Keys::MoveToStartOfLine, {false, false, false}},
+      {Keys::SelectStartOfLine, {false, false, true}},
+      {Keys::MoveToEndOfLine, {false, true, false}},
+      {Keys::SelectEndOfLine, {false, true, true}},
+      {Keys::MoveToPreviousLine, {true, false, false}},
+      {Keys::SelectPreviousLine, {true, false, true}},
+      {Keys::MoveToNextLine, {true, true, false}},
+      {Keys::SelectNextLine, {true, true, true}},
+  };
+  for (const auto& [key, move] : kRowMoves) {
+    if (event->matches(key)) return move;
+  }
+  return std::nullopt;
+}
+
+// Whether `event` only presses a modifier, as before a key with it: no key
+// of its own.
+bool modifier_alone(const QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A caret drawn at the end of a row stays so only through keys that move by
+// rows; any other key draws it where the widget does.
+bool forget_row_end(KeyHost& box, QKeyEvent* event) {
+  if (!modifier_alone(event) && !row_move(event)) {
+    box.set_caret_at_row_end(false);
+  }
+  return false;
+}
+
+// The row after (`forward`) or before `row`, across blocks; not valid at
+// either end of the document.
+BlockRow next_row(const BlockRow& row, bool forward) {
+  const int number = row.line.lineNumber() + (forward ? 1 : -1);
+  if (number >= 0 && number < row.block.layout()->lineCount()) {
+    return {row.block, row.block.layout()->lineAt(number)};
+  }
+  const QTextBlock block = forward ? row.block.next() : row.block.previous();
+  if (!block.isValid()) return {};
+  block.document()->documentLayout()->blockBoundingRect(block);
+  const QTextLayout* layout = block.layout();
+  if (layout->lineCount() == 0) return {block, {}};
+  return {block, layout->lineAt(forward ? 0 : layout->lineCount() - 1)};
+}
+
+// Home and End act on the row where the caret is drawn; the widget's would
+// act on the row its position begins, which after End at a wrap is the row
+// below. End at a wrap leaves the caret drawn at the end of its row.
+bool home_end(KeyHost& box, QKeyEvent* event) {
+  const std::optional<RowMove> move = row_move(event);
+  if (box.read_only() || !move || move->vertical) return false;
+  QTextCursor cursor = box.caret();
+  const BlockRow at =
+      caret_row(cursor.document(), cursor.position(), box.caret_at_row_end());
+  if (!at.line.isValid()) return false;
+  const int start = at.block.position() + at.line.textStart();
+  const int target = move->forward ? start + at.line.textLength() : start;
+  const bool row_end = move->forward && at.line.lineNumber() + 1 <
+                                            at.block.layout()->lineCount();
+  cursor.setPosition(
+      target, move->select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+  if (row_end) {
+    // Up and Down go on from where the caret is drawn.
+    cursor.setVerticalMovementX(
+        qRound(at.line.cursorToX(target - at.block.position())));
+  }
+  box.set_caret(cursor, false);
+  box.set_caret_at_row_end(row_end);
+  box.show_caret();
+  return true;
+}
+
+// Up and Down go on from the row where the caret is drawn, and a caret
+// they leave at the end of the row they went to is drawn there, not at the
+// start of the row below.
+bool up_down(KeyHost& box, QKeyEvent* event) {
+  const std::optional<RowMove> move = row_move(event);
+  if (box.read_only() || !move || !move->vertical) return false;
+  const QTextCursor before = box.caret();
+  const bool row_end = box.caret_at_row_end();
+  const BlockRow from =
+      caret_row(before.document(), before.position(), row_end);
+  if (row_end) {
+    // The widget goes on from the row a position begins: from the unit
+    // before, at the same x, it goes on from the row the caret is drawn on.
+    QTextCursor inside = before;
+    const int x = before.verticalMovementX() >= 0
+                      ? before.verticalMovementX()
+                      : qRound(from.line.cursorToX(before.position() -
+                                                   from.block.position()));
+    inside.setPosition(before.position() - 1, move->select
+                                                  ? QTextCursor::KeepAnchor
+                                                  : QTextCursor::MoveAnchor);
+    inside.setVerticalMovementX(x);
+    box.set_caret(inside, false);
+  }
+  box.widget_key(event);
+  const QTextCursor after = box.caret();
+  if (row_end && after.position() == before.position() - 1) {
+    // No row to go to: the caret stays as it was.
+    box.set_caret(before, false);
+    box.set_caret_at_row_end(true);
+    return true;
+  }
+  const BlockRow to =
+      from.line.isValid() ? next_row(from, move->forward) : BlockRow{};
+  // The end of a block's last row is no wrap: the widget draws it there.
+  if (!to.line.isValid() ||
+      to.line.lineNumber() + 1 == to.block.layout()->lineCount()) {
+    return true;
+  }
+  const int to_start = to.block.position() + to.line.textStart();
+  const int to_end = to_start + to.line.textLength();
+  if (after.position() < to_start || after.position() > to_end) return true;
+  // Right of a wrapped row's end the widget puts the caret before the row's
+  // last unit, as it would draw the end at the start of the row below; the
+  // caret goes to the end, drawn there.
+  const int x = after.verticalMovementX();
+  if (after.position() != to_end) {
+    const qreal end_x = to.line.cursorToX(to_end - to.block.position());
+    if (x < end_x - 1) return true;
+    QTextCursor at_end = after;
+    at_end.setPosition(to_end, move->select ? QTextCursor::KeepAnchor
+                                            : QTextCursor::MoveAnchor);
+    at_end.setVerticalMovementX(x);
+    box.set_caret(at_end, false);
+  }
+  box.set_caret_at_row_end(true);
+  return true;
+}
+
 // The widget's own handling, then a step that only crossed a chunk break
 // goes on beyond it, and a word step stops at marks.
 bool widget_with_chunk_stops(KeyHost& box, QKeyEvent* event) {
@@ -257,11 +420,19 @@ bool widget_with_chunk_stops(KeyHost& box, QKeyEvent* event) {
 }
 
 constexpr KeyRule kKeyRules[] = {
-    focus_keys,       history_keys,
-    line_break,       typed_marks,
-    copy_nothing,     delete_to_line_end,
-    delete_character, delete_word_beyond_chunk_break,
-    delete_word,      widget_with_chunk_stops,
+    forget_row_end,
+    focus_keys,
+    history_keys,
+    line_break,
+    typed_marks,
+    copy_nothing,
+    delete_to_line_end,
+    delete_character,
+    delete_word_beyond_chunk_break,
+    delete_word,
+    home_end,
+    up_down,
+    widget_with_chunk_stops,
 };
 
 }  // namespace
@@ -275,7 +446,22 @@ std::optional<bool> focus_step_back(const QKeyEvent* event) {
   return event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
 }
 
+bool left_to_mnemonics(const QKeyEvent* event) {
+#ifdef Q_OS_MACOS
+  (void)event;
+  return false;
+#else
+  const auto modifiers = event->modifiers();
+  return (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) &&
+         typed_text(event);
+#endif
+}
+
 void press_key(KeyHost& box, QKeyEvent* event) {
+  if (left_to_mnemonics(event)) {
+    event->ignore();
+    return;
+  }
   for (const KeyRule rule : kKeyRules) {
     if (rule(box, event)) {
       event->accept();
@@ -325,6 +511,26 @@ void input_method(KeyHost& box, QInputMethodEvent* event) {
   box.widget_input_method(&composing);
   box.show_caret();
   event->accept();
+}
+
+BlockRow caret_row(const QTextDocument* document, int position,
+                   bool at_row_end) {
+  const QTextBlock block = document->findBlock(position);
+  if (!block.isValid()) return {};
+  document->documentLayout()->blockBoundingRect(block);
+  const QTextLayout* layout = block.layout();
+  const int in_block = position - block.position();
+  const QTextLine line = layout->lineForTextPosition(in_block);
+  if (!line.isValid()) return {block, {}};
+  const int number = line.lineNumber();
+  const bool wrap = number > 0 && line.textStart() == in_block;
+  return {block, wrap && at_row_end ? layout->lineAt(number - 1) : line};
+}
+
+bool wraps_at(const QTextDocument* document, int position) {
+  const BlockRow row = caret_row(document, position, false);
+  return row.line.isValid() && row.line.lineNumber() > 0 &&
+         row.block.position() + row.line.textStart() == position;
 }
 
 bool ClickTracker::pressed(const QMouseEvent* event) {

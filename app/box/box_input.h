@@ -6,7 +6,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QStringView>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLine>
 #include <optional>
 
 #include "app/box/unit_document.h"
@@ -56,6 +58,14 @@ class KeyHost {
   virtual void widget_input_method(QInputMethodEvent* event) = 0;
   // The box's run of deletions.
   [[nodiscard]] virtual DeletionRun& deletion_run() = 0;
+  // Whether the caret is drawn at the end of the row its position ends
+  // (after End where a line wraps), not at the start of the row the same
+  // position begins; false wherever the position is no such wrap.
+  [[nodiscard]] virtual bool caret_at_row_end() const = 0;
+  // Draws the caret at the end of the row its position ends (`at_end`) or
+  // where the widget draws it; any move or edit of the caret draws it where
+  // the widget does again.
+  virtual void set_caret_at_row_end(bool at_end) = 0;
 
  protected:
   ~KeyHost() = default;
@@ -65,9 +75,34 @@ class KeyHost {
 // the focus along the window from any control; nothing for other keys.
 [[nodiscard]] std::optional<bool> focus_step_back(const QKeyEvent* event);
 
-// Handles a key press in a box: each rule in turn handles the key or passes
-// it on, the last one to the widget.
+// Whether `event` is a key with Alt that carries text, which a box leaves
+// to the window's mnemonics instead of typing it. Ctrl+Alt is no such key:
+// Windows sends AltGr, which types, as Ctrl+Alt. macOS types with Option,
+// which Qt calls Alt, so there every such key types.
+[[nodiscard]] bool left_to_mnemonics(const QKeyEvent* event);
+
+// Handles a key press in a box: a key left to mnemonics goes on to the
+// window; otherwise each rule in turn handles the key or passes it on, the
+// last one to the widget.
 void press_key(KeyHost& box, QKeyEvent* event);
+
+// One row of a laid-out block; not valid where the block has no rows.
+struct BlockRow {
+  QTextBlock block;
+  QTextLine line;
+};
+
+// The row where a caret at document position `position` of `document` is
+// drawn: the row `position` begins, or with `at_row_end`, where
+// `position` is a wrap within a block, the row before it, which it ends.
+// Lays out the block if it is not yet.
+[[nodiscard]] BlockRow caret_row(const QTextDocument* document, int position,
+                                 bool at_row_end);
+
+// Whether document position `position` of `document` is where a block
+// wraps: the start of a row other than its block's first, which is also
+// the end of the row before.
+[[nodiscard]] bool wraps_at(const QTextDocument* document, int position);
 
 // Points the Undo and Redo of the widget's context menu `menu`, which the
 // box outlives, at the box's own steps.

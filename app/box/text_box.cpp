@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
@@ -57,6 +58,11 @@ TextBox::TextBox(QWidget* parent)
   horizontalScrollBar()->parentWidget()->installEventFilter(this);
   frame_ =
       new BoxFrame(this, [this](QPainter* painter) { drawFrame(painter); });
+  // Only Home, End, Up and Down keep the caret at the end of a row; any
+  // other move of it, by key, click or edit, puts it where the widget
+  // draws it.
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+          [this] { set_caret_at_row_end(false); });
   TextBoxAccessible::attach(this);
   see_through_inactive_selection();
 }
@@ -83,6 +89,9 @@ TextBox::~TextBox() {
 UnitDocument TextBox::units() const { return UnitDocument(document()); }
 
 QTextDocument* TextBox::make_document() {
+  // The widget's caret gets its width back before the new document takes
+  // it over.
+  set_caret_at_row_end(false);
   const QTextDocument* current = document();
   auto* fresh = new QTextDocument(documents_);
   auto* layout = new QPlainTextDocumentLayout(fresh);
@@ -102,7 +111,9 @@ QTextDocument* TextBox::make_document() {
   // whatever could be redone past it, and the row policy hears of it.
   connect(fresh, &QTextDocument::contentsChange, this,
           [this, fresh](int position, int /*removed*/, int added) {
-            if (replaying_ || document() != fresh) return;
+            if (document() != fresh) return;
+            set_caret_at_row_end(false);
+            if (replaying_) return;
             replaced_.drop_redo();
             rows_->edited(position, position + added);
           });
@@ -268,6 +279,8 @@ void TextBox::undo_edit() { step(true); }
 void TextBox::redo_edit() { step(false); }
 
 void TextBox::step(bool back) {
+  // The widget's caret gets its width back in the document it leaves.
+  set_caret_at_row_end(false);
   QTextDocument* doc = document();
   const bool within = back ? doc->isUndoAvailable() : doc->isRedoAvailable();
   // With no step to take, rows still to be made whole stay so.
@@ -342,7 +355,80 @@ void TextBox::set_caret(const QTextCursor& cursor, bool show) {
   if (show) ensureCursorVisible();
 }
 
-void TextBox::show_caret() { ensureCursorVisible(); }
+void TextBox::show_caret() {
+  if (!caret_at_row_end()) {
+    ensureCursorVisible();
+    return;
+  }
+  // The widget would show the row below, where it draws the caret.
+  const QRect drawn = drawn_caret_rect();
+  if (drawn.top() >= 0 && drawn.bottom() < viewport()->height()) return;
+  const BlockRow row = caret_row(document(), textCursor().position(), true);
+  const int number = row.block.firstLineNumber() + row.line.lineNumber();
+  const int rows_in_view =
+      std::max(1, static_cast<int>(viewport()->height() / row.line.height()));
+  verticalScrollBar()->setValue(
+      drawn.top() < 0 ? number : std::max(0, number - rows_in_view + 1));
+}
+
+bool TextBox::caret_at_row_end() const {
+  return caret_at_row_end_ && wraps_at(document(), textCursor().position());
+}
+
+void TextBox::set_caret_at_row_end(bool at_end) {
+  if (at_end == caret_at_row_end_) return;
+  caret_at_row_end_ = at_end;
+  if (at_end) {
+    caret_width_ = cursorWidth();
+    setCursorWidth(0);
+    viewport()->update(drawn_caret_rect());
+    return;
+  }
+  setCursorWidth(caret_width_);
+  // Called amid an edit too, when the rows may be laid out anew: the caret
+  // drawn here is wiped without asking where it was.
+  viewport()->update();
+}
+
+QRect TextBox::drawn_caret_rect() const {
+  if (!caret_at_row_end()) return cursorRect();
+  const int position = textCursor().position();
+  const BlockRow row = caret_row(document(), position, true);
+  QTextCursor row_start(document());
+  row_start.setPosition(row.block.position() + row.line.textStart());
+  QRect rect = cursorRect(row_start);
+  const qreal across = row.line.cursorToX(position - row.block.position()) -
+                       row.line.cursorToX(row.line.textStart());
+  rect.translate(qRound(across), 0);
+  rect.setWidth(std::max(1, caret_width_));
+  return rect;
+}
+
+void TextBox::paint_caret_at_row_end(const QRect& painted) {
+  if (!caret_at_row_end_) return;
+  if (!caret_at_row_end()) {
+    // The rows moved under it (a new width, a new cut): the widget draws
+    // the caret again.
+    set_caret_at_row_end(false);
+    return;
+  }
+  const QRect caret = drawn_caret_rect();
+  // The widget's blink repaints only where it would draw the caret; the
+  // caret drawn here follows in a paint of its own.
+  if (!painted.contains(caret)) viewport()->update(caret);
+  // The paint context has no caret while it blinks off or the box has no
+  // focus.
+  if (!painted.intersects(caret) || getPaintContext().cursorPosition < 0) {
+    return;
+  }
+  QPainter painter(viewport());
+  painter.setClipRect(painted);
+  // As the widget draws its caret: inverted where the painter can.
+  if (painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes)) {
+    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+  }
+  painter.fillRect(caret, palette().text());
+}
 
 void TextBox::show_caret_later() {
   QTimer::singleShot(0, this, &TextBox::ensureCursorVisible);
@@ -433,10 +519,18 @@ void TextBox::end_widget_drag() {
 void TextBox::keyPressEvent(QKeyEvent* event) { press_key(*this, event); }
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+  // What is composed shows at the caret's position, at the start of the
+  // row below a wrap; the caret goes there with it.
+  if (!event->preeditString().isEmpty() || !event->commitString().isEmpty()) {
+    set_caret_at_row_end(false);
+  }
   input_method(*this, event);
 }
 
-void TextBox::mousePressEvent(QMouseEvent* event) { press_mouse(*this, event); }
+void TextBox::mousePressEvent(QMouseEvent* event) {
+  set_caret_at_row_end(false);
+  press_mouse(*this, event);
+}
 
 void TextBox::mouseMoveEvent(QMouseEvent* event) { move_mouse(*this, event); }
 
@@ -495,6 +589,7 @@ void TextBox::paintEvent(QPaintEvent* event) {
         return blockBoundingGeometry(block).translated(offset);
       });
   QPlainTextEdit::paintEvent(event);
+  paint_caret_at_row_end(event->rect());
 }
 
 bool TextBox::event(QEvent* event) {

@@ -105,6 +105,11 @@ class TextBox : public QPlainTextEdit,
   static constexpr std::size_t kKeptDocuments = 16;
   static constexpr qsizetype kKeptUnits = qsizetype{64} << 20;
 
+  // Where the caret is drawn, in the viewport: at the end of the row its
+  // position ends after End where a line wraps (and Up or Down from
+  // there), else where the widget draws it, cursorRect().
+  [[nodiscard]] QRect drawn_caret_rect() const;
+
   // Asks for a height of ten lines of the box's font.
   [[nodiscard]] QSize sizeHint() const override;
 
@@ -174,6 +179,8 @@ class TextBox : public QPlainTextEdit,
   void widget_key(QKeyEvent* event) override;
   void widget_input_method(QInputMethodEvent* event) override;
   [[nodiscard]] DeletionRun& deletion_run() override { return deletion_run_; }
+  [[nodiscard]] bool caret_at_row_end() const override;
+  void set_caret_at_row_end(bool at_end) override;
   void select_in_view(const QTextCursor& selection) override;
   [[nodiscard]] int position_at(QPoint point) const override;
   [[nodiscard]] QRect caret_rect(int position) const override;
@@ -183,6 +190,10 @@ class TextBox : public QPlainTextEdit,
   [[nodiscard]] bool drags_from_here(const QObject* source) const override;
   void widget_drop(QDropEvent* event) override;
   void end_widget_drag() override;
+
+  // Draws the caret at the end of its row, over `painted` of the
+  // viewport, where the widget hid its own.
+  void paint_caret_at_row_end(const QRect& painted);
 
   // Cuts the lines again where the chunk length changed, where no edit
   // history would be touched.
@@ -218,6 +229,11 @@ class TextBox : public QPlainTextEdit,
   ClickTracker clicks_;
   DeletionRun deletion_run_;
   BoxClipboard clipboard_{*this};
+  // The caret is drawn at the end of the row its position ends; the
+  // widget's own caret, drawn at the start of the next row, is hidden
+  // (width 0) meanwhile, and has `caret_width_`.
+  bool caret_at_row_end_ = false;
+  int caret_width_ = 1;
   // Set while the box itself changes a document in a way that is no new
   // edit: an undo, a redo, a new cut into chunks.
   bool replaying_ = false;

@@ -350,13 +350,24 @@ QString TextBoxAccessible::textAfterOffset(
 }
 
 QRect TextBoxAccessible::characterRect(int offset) const {
+  const int position = box()->units().clamp(offset);
   QTextCursor cursor(box()->document());
-  cursor.setPosition(box()->units().clamp(offset));
+  cursor.setPosition(position);
   QRect rect = box()->cursorRect(cursor);
   cursor.movePosition(QTextCursor::NextCharacter);
   const QRect next = box()->cursorRect(cursor);
   if (next.top() == rect.top() && next.left() > rect.left()) {
     rect.setRight(next.left());
+  } else if (const BlockRow row = caret_row(box()->document(), position, false);
+             row.line.isValid()) {
+    // A row's last unit: its advance to the row's end, not the width of
+    // the widget's caret, which the box hides while it draws the caret at
+    // the end of a row.
+    const int in_block = position - row.block.position();
+    const qreal advance =
+        row.line.cursorToX(row.line.textStart() + row.line.textLength()) -
+        row.line.cursorToX(in_block);
+    rect.setWidth(std::max(1, qRound(advance)));
   }
   return QRect(box()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
 }

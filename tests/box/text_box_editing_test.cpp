@@ -3,23 +3,29 @@
 //
 // The random walk runs a fixed set of seeds by default. By hand:
 //   TAVROLIN_MODEL_SEED=123 TAVROLIN_MODEL_STEPS=5000 text_box_editing_tests
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeySequence>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/box/utf16_bridge.h"
 #include "app/window/app.h"
@@ -119,6 +125,61 @@ QPoint point_in_unit(QPlainTextEdit& editor, int at) {
   return {(3 * left.center().x() + right.center().x()) / 4, left.center().y()};
 }
 
+// One row as the layout draws it: document positions [start, end), and
+// whether it ends its block (a line, or a chunk of a long one).
+struct Row {
+  int start;
+  int end;
+  bool ends_block;
+};
+
+// Every row of `box`'s document in order, each block laid out.
+QList<Row> rows_of(const TextBox& box) {
+  QList<Row> rows;
+  const QTextDocument* doc = box.document();
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    doc->documentLayout()->blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const int start = block.position() + line.textStart();
+      rows.append(
+          {start, start + line.textLength(), i + 1 == layout->lineCount()});
+    }
+  }
+  return rows;
+}
+
+// The row the box draws its caret on: the one whose top it is drawn at.
+qsizetype drawn_row(const TextBox& box, const QList<Row>& rows) {
+  const int top = box.drawn_caret_rect().top();
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    QTextCursor start(box.document());
+    start.setPosition(rows[i].start);
+    if (box.cursorRect(start).top() == top) return i;
+  }
+  return -1;
+}
+
+// Rows of a table named by where they lie: the last row of the line's
+// first chunk, and the first row of its second.
+constexpr int kFirstChunkEnd = -1;
+constexpr int kSecondChunkStart = -2;
+
+qsizetype row_index(const QList<Row>& rows, int row) {
+  if (row >= 0) return row;
+  qsizetype last = 0;
+  while (last < rows.size() && !rows[last].ends_block) ++last;
+  return row == kFirstChunkEnd ? last : last + 1;
+}
+
+// The document position `column` units into row `row`; a negative column
+// counts from the row's end, -1 being the end itself.
+int position_in(const QList<Row>& rows, int row, int column) {
+  const Row& at = rows[row_index(rows, row)];
+  return column >= 0 ? at.start + column : at.end + column + 1;
+}
+
 }  // namespace
 
 class TextBoxEditingTest : public QObject {
@@ -157,6 +218,11 @@ class TextBoxEditingTest : public QObject {
   void hex_box_undo_goes_edit_by_edit();
   void hex_box_rows_are_whole_after_resize_with_edits();
   void hex_box_rows_are_whole_whichever_digit_ends_them();
+  void row_keys_act_on_the_drawn_row_data();
+  void row_keys_act_on_the_drawn_row();
+  void caret_is_painted_at_the_row_end();
+  void alt_keys_go_to_the_window_data();
+  void alt_keys_go_to_the_window();
   void random_editing_matches_model();
 
  private:
@@ -869,6 +935,218 @@ void TextBoxEditingTest::hex_box_undo_goes_edit_by_edit() {
   }
 }
 
+void TextBoxEditingTest::row_keys_act_on_the_drawn_row_data() {
+  QTest::addColumn<bool>("hex");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<int>("column");
+  QTest::addColumn<QString>("keys");
+  QTest::addColumn<int>("want_anchor_row");
+  QTest::addColumn<int>("want_anchor_column");
+  QTest::addColumn<int>("want_row");
+  QTest::addColumn<int>("want_column");
+  const struct {
+    const char* name;
+    int row, column;
+    const char* keys;
+    int anchor_row, anchor_column, want_row, want_column;
+  } cases[] = {
+      {"End stays on its row", 1, 3, "End", 1, -1, 1, -1},
+      {"Home after End returns to the row's start", 1, 3, "End Home", 1, 0, 1,
+       0},
+      {"Shift+Home after End selects the row", 1, 3, "End Shift+Home", 1, -1, 1,
+       0},
+      {"Shift+End from the row's start selects that row", 1, 0, "Shift+End", 1,
+       0, 1, -1},
+      {"Shift+End twice stays on the row", 1, 0, "Shift+End Shift+End", 1, 0, 1,
+       -1},
+      {"End twice stays on the row", 1, 3, "End End", 1, -1, 1, -1},
+      {"Down from a row's end goes to the next row's end", 1, 3, "End Down", 2,
+       -1, 2, -1},
+      {"Up from a row's end goes to the row before's end", 2, 3, "End Up", 1,
+       -1, 1, -1},
+      {"Shift+Down from a row's end", 1, 0, "End Shift+Down", 1, -1, 2, -1},
+      {"Home after Up from a row's end", 2, 3, "End Up Home", 1, 0, 1, 0},
+      {"Up from the first row's end stays", 0, 3, "End Up", 0, -1, 0, -1},
+      {"Left from a row's end stays on the row", 1, 3, "End Left", 1, -2, 1,
+       -2},
+      {"Right from a row's end goes into the next row", 1, 3, "End Right", 2, 1,
+       2, 1},
+      {"Home after End on a chunk's last row", kFirstChunkEnd, 3, "End Home",
+       kFirstChunkEnd, 0, kFirstChunkEnd, 0},
+      {"Shift+End on a chunk's first row", kSecondChunkStart, 0, "Shift+End",
+       kSecondChunkStart, 0, kSecondChunkStart, -1},
+      {"Home after End on a chunk's first row", kSecondChunkStart, 3,
+       "End Home", kSecondChunkStart, 0, kSecondChunkStart, 0},
+      {"Down from the end of a chunk's last row", kFirstChunkEnd, 3, "End Down",
+       kSecondChunkStart, -1, kSecondChunkStart, -1},
+      {"Up from the end of a chunk's first row", kSecondChunkStart, 3, "End Up",
+       kFirstChunkEnd, -1, kFirstChunkEnd, -1},
+  };
+  for (const bool hex : {true, false}) {
+    for (const auto& c : cases) {
+      // The Text box's chunks end wherever 16 Ki units do, so rows next to
+      // a break may differ in length and Up and Down land elsewhere.
+      if (!hex && c.row < 0 &&
+          std::string_view(c.keys).find("Up") != std::string_view::npos) {
+        continue;
+      }
+      if (!hex && c.row < 0 &&
+          std::string_view(c.keys).find("Down") != std::string_view::npos) {
+        continue;
+      }
+      QTest::addRow("%s box: %s", hex ? "Hex" : "Text", c.name)
+          << hex << c.row << c.column << QString::fromLatin1(c.keys)
+          << c.anchor_row << c.anchor_column << c.want_row << c.want_column;
+    }
+  }
+}
+
+// Home, End and the arrows act on the row where the caret is drawn, in a
+// line wrapped over many rows and cut into chunks; the caret after End is
+// drawn at the end of its row, not at the start of the next one (the same
+// position).
+void TextBoxEditingTest::row_keys_act_on_the_drawn_row() {
+  QFETCH(bool, hex);
+  QFETCH(int, row);
+  QFETCH(int, column);
+  QFETCH(QString, keys);
+  QFETCH(int, want_anchor_row);
+  QFETCH(int, want_anchor_column);
+  QFETCH(int, want_row);
+  QFETCH(int, want_column);
+  if (hex) {
+    // About 3 chunks of whole rows.
+    (void)fill_hex_box(700);
+  } else {
+    box_->set_content(QString(TextBox::kChunkUnits + 3000, u'a'));
+    box_->setFocus();
+  }
+  QApplication::processEvents();
+  const QList<Row> rows = rows_of(*box_);
+  QVERIFY(row_index(rows, kSecondChunkStart) < rows.size());
+  QVERIFY(row_index(rows, kFirstChunkEnd) > 2);
+  QTextCursor start(box_->document());
+  start.setPosition(position_in(rows, row, column));
+  box_->setTextCursor(start);
+  box_->ensureCursorVisible();
+
+  press_keys(box_.get(), keys);
+  const QTextCursor caret = box_->textCursor();
+  QCOMPARE(caret.anchor(),
+           position_in(rows, want_anchor_row, want_anchor_column));
+  QCOMPARE(caret.position(), position_in(rows, want_row, want_column));
+  QCOMPARE(drawn_row(*box_, rows), row_index(rows, want_row));
+  if (want_column == -1) {
+    // At the row's end: right of its last unit.
+    QTextCursor last(box_->document());
+    last.setPosition(caret.position() - 1);
+    QVERIFY(box_->drawn_caret_rect().left() > box_->cursorRect(last).left());
+  }
+  QCOMPARE(box_->content().size(), hex ? 2800 : TextBox::kChunkUnits + 3000);
+
+  // A screen reader is told the same offset, and the units on either side
+  // of the caret keep their own rects, wherever the caret is drawn.
+  QAccessibleTextInterface* text =
+      QAccessible::queryAccessibleInterface(box_.get())->textInterface();
+  QCOMPARE(text->cursorPosition(), caret.position());
+  const QPoint origin = box_->viewport()->mapToGlobal(QPoint(0, 0));
+  for (const int offset : {caret.position() - 1, caret.position()}) {
+    QTextCursor unit(box_->document());
+    unit.setPosition(offset);
+    const QRect rect = text->characterRect(offset);
+    QCOMPARE(rect.topLeft() - origin, box_->cursorRect(unit).topLeft());
+    QVERIFY2(rect.width() > 0, qPrintable(QString::number(offset)));
+  }
+}
+
+// The caret after End at a wrap is painted at the end of its row, and not
+// at the start of the row below.
+void TextBoxEditingTest::caret_is_painted_at_the_row_end() {
+  (void)fill_hex_box(700);
+  QApplication::setActiveWindow(box_.get());
+  QVERIFY(QTest::qWaitForWindowActive(box_.get()));
+  // No blinking: the caret is on whenever the box has the focus.
+  const auto flash = qScopeGuard([time = QApplication::cursorFlashTime()] {
+    QApplication::setCursorFlashTime(time);
+  });
+  QApplication::setCursorFlashTime(0);
+  const auto ink_at = [&](QPoint at) {
+    QApplication::processEvents();
+    const QImage image = box_->viewport()->grab().toImage();
+    const QColor background = box_->palette().base().color();
+    return image.pixelColor(at) != background;
+  };
+  QTextCursor start(box_->document());
+  start.setPosition(3);
+  box_->setTextCursor(start);
+  press_keys(box_.get(), QStringLiteral("End"));
+  const QRect row_end = box_->drawn_caret_rect();
+  const QRect next_row_start = box_->cursorRect();
+  QVERIFY(row_end.top() < next_row_start.top());
+  QVERIFY(ink_at(row_end.center()));
+  // The start of the row below has no ink of the caret: right of the
+  // digits' left bearing it would be the space between the margin and
+  // the first digit.
+  const QPoint below(next_row_start.left(), next_row_start.center().y());
+  QVERIFY(!ink_at(below));
+  press_keys(box_.get(), QStringLiteral("Right Left"));
+  QVERIFY(!ink_at(row_end.center()));
+}
+
+void TextBoxEditingTest::alt_keys_go_to_the_window_data() {
+  QTest::addColumn<char>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addColumn<QString>("typed");
+  QTest::newRow("Alt+H: no mnemonic takes it, nor the box")
+      << 'h' << Qt::KeyboardModifiers(Qt::AltModifier) << QString();
+  QTest::newRow("Alt+C: a hex digit, all the same")
+      << 'c' << Qt::KeyboardModifiers(Qt::AltModifier) << QString();
+  QTest::newRow("Alt+T") << 't' << Qt::KeyboardModifiers(Qt::AltModifier)
+                         << QString();
+  QTest::newRow("Alt+Shift+H")
+      << 'H' << (Qt::AltModifier | Qt::ShiftModifier) << QString();
+  QTest::newRow("Alt+1") << '1' << Qt::KeyboardModifiers(Qt::AltModifier)
+                         << QString();
+  // Windows sends AltGr as Ctrl+Alt: AltGr+Q types @ on a German keyboard.
+  QTest::newRow("AltGr (Ctrl+Alt) types")
+      << '@' << (Qt::ControlModifier | Qt::AltModifier) << u"@"_s;
+  QTest::newRow("a plain key types")
+      << 'h' << Qt::KeyboardModifiers(Qt::NoModifier) << u"h"_s;
+  QTest::newRow("Shift types")
+      << 'H' << Qt::KeyboardModifiers(Qt::ShiftModifier) << u"H"_s;
+}
+
+// A key with Alt types nothing: it goes on to the window, where a mnemonic
+// may take it. AltGr, which comes as Ctrl+Alt on Windows, still types.
+void TextBoxEditingTest::alt_keys_go_to_the_window() {
+  QFETCH(char, key);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  QFETCH(QString, typed);
+  QWidget window;
+  auto* box = new TextBox(&window);
+  box->use_fixed_pitch_rows();
+  window.resize(400, 200);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  box->setFocus();
+  struct KeysReaching : QObject {
+    int presses = 0;
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+      // A modifier's own press has no text and goes on either way.
+      if (event->type() == QEvent::KeyPress &&
+          !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
+        ++presses;
+      }
+      return false;
+    }
+  } reaching;
+  window.installEventFilter(&reaching);
+  QTest::keyClick(box, key, modifiers);
+  QCOMPARE(box->content(), typed);
+  // Only a key the box left goes on to the window.
+  QCOMPARE(reaching.presses, typed.isEmpty() ? 1 : 0);
+}
+
 namespace {
 
 // The plain model of one box: its content, and the contents it held before
@@ -906,6 +1184,39 @@ struct BoxModel {
     caret = future_carets.takeFirst();
   }
 };
+
+// Home puts the caret at the start of the row it is drawn on; from there
+// Shift+End selects exactly that row's units, Home goes back to its start,
+// and End then Shift+Home select the row backwards. `context` says where in
+// a walk.
+void check_row_keys(TextBox* box, const QString& context) {
+  press_keys(box, QStringLiteral("Home"));
+  const QTextCursor home = box->textCursor();
+  const QTextBlock block = home.block();
+  box->document()->documentLayout()->blockBoundingRect(block);
+  const QTextLine row =
+      block.layout()->lineForTextPosition(home.positionInBlock());
+  QVERIFY2(row.isValid(), qPrintable(context));
+  const int start = block.position() + row.textStart();
+  const int end = start + row.textLength();
+  const auto check = [&](const char* keys, int anchor, int position) {
+    if (keys != nullptr) press_keys(box, QString::fromLatin1(keys));
+    const QTextCursor caret = box->textCursor();
+    QVERIFY2(
+        caret.anchor() == anchor && caret.position() == position,
+        qPrintable(QStringLiteral("%1: after %2 the selection is "
+                                  "%3-%4, want %5-%6 (the row)")
+                       .arg(context, QString::fromLatin1(keys ? keys : "Home"))
+                       .arg(caret.anchor())
+                       .arg(caret.position())
+                       .arg(anchor)
+                       .arg(position)));
+  };
+  check(nullptr, start, start);
+  check("Shift+End", start, end);
+  check("Home", start, start);
+  check("End Shift+Home", end, start);
+}
 
 // The seeds and steps of the walk: by hand from the environment, in CI a
 // fixed set bounded to about a minute under the sanitizers.
@@ -1003,6 +1314,16 @@ void TextBoxEditingTest::random_editing_matches_model() {
         what = (select ? QStringLiteral("Shift+") : QString()) + key + u'*' +
                QString::number(random.bounded(1, 5));
         press_keys(box, what);
+        if (op < 6) {
+          // Then Home, End and their selections act on one row, wherever
+          // the walk has put the caret.
+          what += QStringLiteral(" Home Shift+End Home End Shift+Home");
+          check_row_keys(box, QStringLiteral("seed %1 step %2 (%3)")
+                                  .arg(seed)
+                                  .arg(step)
+                                  .arg(what));
+          if (QTest::currentTestFailed()) return;
+        }
       } else if (op < 36) {
         const QWidget* viewport = box->viewport();
         const QPoint at(random.bounded(viewport->width()),
