@@ -108,9 +108,7 @@ std::u16string text_to_utf16be_hex(std::u16string_view text) {
   const std::size_t bad =
       kernels.find_unpaired_surrogate(text.data(), text.size());
   if (bad != text.size()) {
-    throw CodecError("Text holds an unpaired surrogate " +
-                     code_point_name(text[bad]) + " at position " +
-                     std::to_string(bad) + ".");
+    throw CodecError(detail::unpaired_surrogate_message(text[bad], bad));
   }
   std::u16string hex = detail::uninitialized_u16string(text.size() * 4);
   kernels.encode_units(text.data(), text.size(), hex.data());

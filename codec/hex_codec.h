@@ -8,6 +8,7 @@
 // says why a request was not met.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -106,6 +107,44 @@ struct DecodedText {
 // Throws CodecError naming the first unpaired surrogate and its position
 // (in code units from 0) when `text` holds one.
 [[nodiscard]] std::u16string text_to_utf16be_hex(std::u16string_view text);
+
+// The shapes of hex that other programs take, for copying a text as one.
+// Every digit is uppercase, as in text_to_utf16be_hex.
+enum class HexStyle {
+  // UTF-16BE bytes, one blank between two: "00 48 00 69".
+  spaced_bytes,
+  // UTF-16BE bytes as a C array initializer, 16 bytes a line, each line
+  // after the first indented by one blank so the bytes line up:
+  // "{0x00, 0x48, 0x00, 0x69}"; "{}" for no byte.
+  c_array,
+  // UTF-16BE bytes as string escapes: "\x00\x48\x00\x69".
+  x_escapes,
+  // UTF-16 units as string escapes, as Java, JavaScript, C# and JSON take
+  // them, a character above U+FFFF as its pair: "\u0048\uD83D\uDE00".
+  u_escapes,
+  // UTF-16LE bytes, no separator: "48006900".
+  utf16le_hex,
+  // UTF-8 bytes, no separator: "4869".
+  utf8_hex,
+};
+
+// Every HexStyle, in the order a menu lists them.
+inline constexpr std::array<HexStyle, 6> kHexStyles = {
+    HexStyle::spaced_bytes, HexStyle::c_array,     HexStyle::x_escapes,
+    HexStyle::u_escapes,    HexStyle::utf16le_hex, HexStyle::utf8_hex};
+
+// The name a menu gives `style`: "Spaced Bytes", "C Array", "\x Escapes",
+// "\u Escapes", "UTF-16LE Hex", "UTF-8 Hex"; empty for a value that names
+// no style.
+[[nodiscard]] std::string_view hex_style_name(HexStyle style) noexcept;
+
+// `text` (UTF-16 code units) written in `style`, one line but for the C
+// array, with no line break at the end. An unpaired surrogate is written as
+// its unit, or in UTF-8 refused: throws CodecError naming the first one and
+// its position, as text_to_utf16be_hex does. Throws std::invalid_argument
+// for a value that names no style. Linear, one allocation.
+[[nodiscard]] std::string format_hex_as(std::u16string_view text,
+                                        HexStyle style);
 
 // Decodes loosely written hex. Every unit that is not an ASCII hex digit is
 // dropped; the digits are paired into bytes, which are read as UTF-16BE, then
