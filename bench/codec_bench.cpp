@@ -10,6 +10,8 @@
 // likelier_reading on the cascade's result, against the same baseline.
 // There the size counts the bytes the hex stands for; utf8_odd is one byte
 // short of it, which keeps the cascade off UTF-16.
+// format_as/<style>/<kind>/1MiB writes the text in one "Copy Hex As" style,
+// against encode of the same text; its rate counts what it wrote.
 // link/... builds the DigitLink after the decode of the same hex, against
 // that decode; "B/kdigit" is what the link keeps per thousand digits.
 // link_query/... asks for one character from the text and one digit from
@@ -200,6 +202,19 @@ void encode_case(benchmark::State& state, Kind kind, std::size_t text_bytes) {
     benchmark::ClobberMemory();
   }
   set_rate(state, in.hex.size() * sizeof(char16_t));
+}
+
+// One text written in one HexStyle; the rate counts what it wrote.
+void format_case(benchmark::State& state, Kind kind, std::size_t text_bytes,
+                 tavrolin::HexStyle style) {
+  const Inputs& in = inputs_for(kind, text_bytes);
+  const std::size_t written = tavrolin::format_hex_as(in.text, style).size();
+  for (auto _ : state) {
+    std::string hex = tavrolin::format_hex_as(in.text, style);
+    benchmark::DoNotOptimize(hex.data());
+    benchmark::ClobberMemory();
+  }
+  set_rate(state, written);
 }
 
 void decode_case(benchmark::State& state, Kind kind, std::size_t text_bytes,
@@ -517,6 +532,19 @@ void register_all() {
       baseline_of.emplace_back(encode, plain_copy);
       baseline_of.emplace_back(decode, plain_copy);
       baseline_of.emplace_back(grouped, grouped_copy);
+      // Every style the text can be copied in, against its own hex.
+      if (text_bytes == (1u << 20)) {
+        for (const tavrolin::HexStyle style : tavrolin::kHexStyles) {
+          std::string name = "format_as/";
+          for (const char c : tavrolin::hex_style_name(style))
+            if (c != ' ' && c != '\\') name += c;
+          name += tail;
+          benchmark::RegisterBenchmark(name.c_str(), format_case, kind,
+                                       text_bytes, style)
+              ->Unit(benchmark::kMicrosecond);
+          baseline_of.emplace_back(name, encode);
+        }
+      }
       // The link after a decode, against that decode.
       if (kind != Kind::cjk || text_bytes < (1u << 20)) continue;
       const std::string link = "link" + tail;

@@ -101,8 +101,7 @@ std::string text_to_bytes(std::u16string_view text, Encoding encoding) {
 }
 
 UnpairedSurrogate::UnpairedSurrogate(char16_t unit, std::size_t position)
-    : CodecError("Text holds an unpaired surrogate " + code_point_name(unit) +
-                 " at position " + std::to_string(position) + "."),
+    : CodecError(detail::unpaired_surrogate_message(unit, position)),
       unit_(unit),
       position_(position) {}
 

@@ -8,6 +8,7 @@
 // says why a request was not met.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -126,6 +127,44 @@ class UnpairedSurrogate : public CodecError {
 // Throws UnpairedSurrogate for the first unpaired surrogate in `text`.
 [[nodiscard]] std::u16string text_to_utf16be_hex(std::u16string_view text);
 
+// The shapes of hex that other programs take, for copying a text as one.
+// Every digit is uppercase, as in text_to_utf16be_hex.
+enum class HexStyle {
+  // UTF-16BE bytes, one blank between two: "00 48 00 69".
+  spaced_bytes,
+  // UTF-16BE bytes as a C array initializer, 16 bytes a line, each line
+  // after the first indented by one blank so the bytes line up:
+  // "{0x00, 0x48, 0x00, 0x69}"; "{}" for no byte.
+  c_array,
+  // UTF-16BE bytes as string escapes: "\x00\x48\x00\x69".
+  x_escapes,
+  // UTF-16 units as string escapes, as Java, JavaScript, C# and JSON take
+  // them, a character above U+FFFF as its pair: "\u0048\uD83D\uDE00".
+  u_escapes,
+  // UTF-16LE bytes, no separator: "48006900".
+  utf16le_hex,
+  // UTF-8 bytes, no separator: "4869".
+  utf8_hex,
+};
+
+// Every HexStyle, in the order a menu lists them.
+inline constexpr std::array<HexStyle, 6> kHexStyles = {
+    HexStyle::spaced_bytes, HexStyle::c_array,     HexStyle::x_escapes,
+    HexStyle::u_escapes,    HexStyle::utf16le_hex, HexStyle::utf8_hex};
+
+// The name a menu gives `style`: "Spaced Bytes", "C Array", "\x Escapes",
+// "\u Escapes", "UTF-16LE Hex", "UTF-8 Hex"; empty for a value that names
+// no style.
+[[nodiscard]] std::string_view hex_style_name(HexStyle style) noexcept;
+
+// `text` (UTF-16 code units) written in `style`, one line but for the C
+// array, with no line break at the end. An unpaired surrogate is written as
+// its unit, or in UTF-8 refused: throws CodecError naming the first one and
+// its position, as text_to_utf16be_hex does. Throws std::invalid_argument
+// for a value that names no style. Linear, one allocation.
+[[nodiscard]] std::string format_hex_as(std::u16string_view text,
+                                        HexStyle style);
+
 // Decodes loosely written hex. Every unit that is not an ASCII hex digit is
 // dropped; the digits are paired into bytes, which are read as UTF-16BE, then
 // UTF-16LE (both only for 4 or more bytes in an even count), then UTF-8, all
@@ -214,11 +253,19 @@ struct OtherReading {
   // At most `preview_units` code units of the other reading's text, never
   // ending inside a surrogate pair.
   std::u16string preview;
+  // Bytes of a leading byte-order mark that this reading takes as a mark
+  // (2 in UTF-16, 3 in UTF-8), 0 when it takes none. The reading's text is
+  // decode_hex_as's text in `encoding` without its first unit, which is that
+  // mark, U+FEFF; the preview leaves it out too.
+  std::size_t mark_bytes = 0;
+
+  // Whether the reading takes a leading byte-order mark as one.
+  [[nodiscard]] bool mark_taken() const noexcept { return mark_bytes != 0; }
 };
 
-// After decode_hex gave `automatic`, whether another encoding also reads the
-// same bytes without error and is plainly likelier, by this rule, first
-// match wins, and only after a reading as UTF-16:
+// After decode_hex gave `automatic`, whether another reading of the same
+// bytes, without error, is plainly likelier, by this rule, first match wins,
+// and only after a reading as UTF-16:
 //  1. UTF-16LE, after UTF-16BE: it reads the bytes, at least 90 % of its
 //     characters are Basic Latin (printable, tab, line feed, carriage
 //     return) and fewer than half of the UTF-16BE characters are.
@@ -226,11 +273,25 @@ struct OtherReading {
 //     (U+0000-U+001F, U+007F-U+009F) but tab, line feed and carriage
 //     return; so it is printable ASCII with those three, or holds
 //     multi-byte sequences.
+//  3. The encoding a byte-order mark at the start names, when it reads the
+//     bytes: FF FE UTF-16LE and FE FF UTF-16BE, each followed by two units
+//     or more (the cascade reads no fewer bytes as UTF-16), EF BB BF UTF-8.
+//     The mark may name the cascade's own encoding; that reading then
+//     differs by the mark alone.
+//  4. ISO-8859-1: every byte is printable (20-7E, A0-FF), a tab, a line
+//     feed or a carriage return, and at least half of the automatic
+//     characters are east Asian (U+2E80-U+A4CF, U+AC00-U+D7FF,
+//     U+F900-U+FAFF, U+FF00-U+FFEF, U+20000-U+3FFFF) or private use
+//     (U+E000-U+F8FF, U+F0000 up), as Latin letters read two at a time
+//     are. Such bytes that are also UTF-8 fit rule 2 first.
+// Whichever rule offers the encoding that a mark at the start names takes
+// the mark as one (OtherReading::mark_bytes).
 // Characters are code points. Works from the automatic text alone (the
 // bytes are its units in the order read). On a text of more than 64 KiB a
 // rule must fit a leading sample of that size before it is tried on the
 // whole, so a text it does not fit costs no whole pass; a rule that fits
-// the whole but not the sample's share of Basic Latin gives no hint.
+// the whole but not the sample's share of Basic Latin or east Asian
+// characters gives no hint.
 [[nodiscard]] std::optional<OtherReading> likelier_reading(
     const DecodedText& automatic, std::size_t preview_units = 24);
 

@@ -1,11 +1,13 @@
 // Reading hex as one chosen encoding, and the hint of a likelier reading than
 // the cascade's.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "codec/hex_bytes.h"
@@ -358,13 +360,26 @@ std::size_t utf8_sequence_start(std::u16string_view units, bool big_endian,
   return at;
 }
 
-// Rule 2: the bytes read as UTF-8 with no control character but tab, line
-// feed and carriage return. What is left is printable ASCII, or text with
-// multi-byte sequences, both far likelier as UTF-8 than as the UTF-16 the
-// cascade read. The strict decoder judges the bytes a block at a time, each
-// block cut where a sequence starts, so that valid UTF-8 stays valid; the
-// sample and the whole text are held to the same test.
-bool fits_utf8(std::u16string_view units, bool big_endian, Scope scope) {
+// Whether `text` holds a control character (U+0000-U+001F, U+007F-U+009F)
+// other than tab, line feed and carriage return.
+bool holds_control(std::u16string_view text) {
+  // Without a branch in the loop, so that it runs on vectors.
+  unsigned refused = 0;
+  for (const char16_t c : text) {
+    refused |=
+        (unsigned{c < 0x20} & (c != u'\t') & (c != u'\n') & (c != u'\r')) |
+        (static_cast<char16_t>(c - 0x7F) <= 0x9F - 0x7F);
+  }
+  return refused != 0;
+}
+
+// Whether the bytes of the reading from byte `from` on are UTF-8, and with
+// `printable` also hold no control character but tab, line feed and carriage
+// return. The strict decoder judges the bytes a block at a time, each block
+// cut where a sequence starts, so that valid UTF-8 stays valid; the sample
+// and the whole text are held to the same test.
+bool reads_utf8(std::u16string_view units, bool big_endian, std::size_t from,
+                bool printable, Scope scope) {
   const auto sequence_start = [&](std::size_t at) {
     return utf8_sequence_start(units, big_endian, at);
   };
@@ -374,50 +389,141 @@ bool fits_utf8(std::u16string_view units, bool big_endian, Scope scope) {
   constexpr std::size_t block = 16 * 1024;
   std::vector<unsigned char> bytes(block);
   std::u16string text(block, u'\0');
-  for (std::size_t at = 0; at < end;) {
+  for (std::size_t at = from; at < end;) {
     const std::size_t stop =
         end - at > block ? sequence_start(at + block) : end;
     copy_bytes(units, big_endian, at, stop, bytes.data());
     const std::size_t length =
         detail::utf8_to_utf16(bytes.data(), stop - at, text.data());
     if (length == static_cast<std::size_t>(-1)) return false;
-    // Without a branch in the loop, so that it runs on vectors.
-    unsigned refused = 0;
-    for (std::size_t k = 0; k < length; ++k) {
-      const char16_t c = text[k];
-      // Control characters: U+0000-U+001F and U+007F-U+009F.
-      refused |=
-          (unsigned{c < 0x20} & (c != u'\t') & (c != u'\n') & (c != u'\r')) |
-          (static_cast<char16_t>(c - 0x7F) <= 0x9F - 0x7F);
-    }
-    if (refused != 0) return false;
+    if (printable && holds_control(std::u16string_view(text).substr(0, length)))
+      return false;
     at = stop;
   }
   return true;
 }
 
-// At most `limit` units of the other reading, whole characters only.
+// Rule 2: the bytes read as UTF-8 with no control character but tab, line
+// feed and carriage return. What is left is printable ASCII, or text with
+// multi-byte sequences, both far likelier as UTF-8 than as the UTF-16 the
+// cascade read.
+bool fits_utf8(std::u16string_view units, bool big_endian, Scope scope) {
+  return reads_utf8(units, big_endian, 0, true, scope);
+}
+
+// A byte-order mark at the start of the bytes: the encoding it names and
+// its length.
+struct Mark {
+  Encoding encoding = Encoding::none;
+  std::size_t bytes = 0;
+};
+
+Mark leading_mark(std::u16string_view units, bool big_endian) {
+  const UnitBytes in(units, big_endian);
+  if (in.size() >= 2 && in[0] == 0xFF && in[1] == 0xFE)
+    return {Encoding::utf16le, 2};
+  if (in.size() >= 2 && in[0] == 0xFE && in[1] == 0xFF)
+    return {Encoding::utf16be, 2};
+  if (in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF)
+    return {Encoding::utf8, 3};
+  return {};
+}
+
+// Rule 3: the encoding the mark names reads the bytes. In UTF-16 two units
+// must follow the mark, as the cascade reads no fewer than four bytes as
+// UTF-16; the cascade's own order reads them already.
+bool fits_mark(std::u16string_view units, bool big_endian, const Mark& mark,
+               Scope scope) {
+  if (mark.encoding == Encoding::utf8)
+    return reads_utf8(units, big_endian, mark.bytes, false, scope);
+  if (units.size() < 3) return false;
+  if ((mark.encoding == Encoding::utf16be) == big_endian) return true;
+  const bool sample = scope == Scope::sample;
+  if (sample) units = units.substr(0, kSampleBytes / 2);
+  return census(units, true, sample, units.size()).well_formed;
+}
+
+// The bytes of Latin text in ISO-8859-1: printable (20-7E, A0-FF), tab, line
+// feed, carriage return.
+constexpr std::array<bool, 256> kLatinTextBytes = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte)
+    table[byte] = (byte >= 0x20 && byte < 0x7F) || byte >= 0xA0 ||
+                  byte == '\t' || byte == '\n' || byte == '\r';
+  return table;
+}();
+
+// Whether the character that starts with `unit` (a high surrogate for one
+// above U+FFFF: its plane follows from it alone) is east Asian or private
+// use: what Latin letters, digits and accented letters make, read two at a
+// time as UTF-16.
+bool is_east_asian_or_private(char16_t unit) {
+  if (is_high_surrogate(unit)) {
+    const unsigned plane = ((unit - 0xD800u) >> 6) + 1;
+    return plane == 2 || plane == 3 || plane >= 15;
+  }
+  return (unit >= 0x2E80 && unit <= 0xA4CF) ||
+         (unit >= 0xAC00 && unit <= 0xD7FF) ||
+         (unit >= 0xE000 && unit <= 0xFAFF) ||
+         (unit >= 0xFF00 && unit <= 0xFFEF);
+}
+
+// Rule 4: every byte is one of Latin text in ISO-8859-1, and the UTF-16 the
+// cascade read is at least half east Asian or private use, as Latin text
+// read two bytes at a time is. Printable bytes that are also UTF-8 fit rule
+// 2 first, so what reaches this rule is not UTF-8.
+bool fits_latin1(std::u16string_view units, Scope scope) {
+  if (scope == Scope::sample) units = units.substr(0, kSampleBytes / 2);
+  // Ordinary UTF-16 fails at its first NUL or C1 byte, so stop there.
+  for (const char16_t unit : units) {
+    if (!kLatinTextBytes[unit >> 8] || !kLatinTextBytes[unit & 0xFF])
+      return false;
+  }
+  // The reading is well-formed: every low surrogate ends a pair that its
+  // high one counts for. A sample may end on a high surrogate.
+  std::size_t characters = 0;
+  std::size_t east_asian = 0;
+  for (const char16_t unit : units) {
+    const bool counts = !is_low_surrogate(unit);
+    characters += counts;
+    east_asian += counts && is_east_asian_or_private(unit);
+  }
+  return at_least(east_asian, characters, kHalf);
+}
+
+// At most `limit` units of the other reading's text, whole characters only,
+// after `from` bytes of a mark it takes.
 std::u16string preview_of(std::u16string_view units, bool big_endian,
-                          Encoding other, std::size_t limit) {
+                          Encoding other, std::size_t from, std::size_t limit) {
   std::u16string preview;
-  if (other == Encoding::utf16le) {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      const char16_t unit = swapped(units[i]);
+  if (other == Encoding::utf16be || other == Encoding::utf16le) {
+    const bool swap = (other == Encoding::utf16be) != big_endian;
+    const auto unit_at = [&](std::size_t i) {
+      return swap ? swapped(units[i]) : units[i];
+    };
+    for (std::size_t i = from / 2; i < units.size(); ++i) {
+      const char16_t unit = unit_at(i);
       const bool pair = is_high_surrogate(unit) && i + 1 < units.size();
       if (preview.size() + (pair ? 2 : 1) > limit) break;
       preview += unit;
-      if (pair) preview += swapped(units[++i]);
+      if (pair) preview += unit_at(++i);
     }
     return preview;
   }
-  // Three bytes make at least one unit, unless the bytes run out.
   const std::size_t total = 2 * units.size();
-  std::size_t prefix = limit >= total / 3 ? total : 3 * limit + 3;
-  if (prefix < total) prefix = utf8_sequence_start(units, big_endian, prefix);
-  std::vector<unsigned char> bytes(prefix);
-  copy_bytes(units, big_endian, 0, prefix, bytes.data());
-  preview.resize(prefix);
-  preview.resize(detail::utf8_to_utf16(bytes.data(), prefix, preview.data()));
+  if (other == Encoding::latin1) {
+    const UnitBytes in(units, big_endian);
+    for (std::size_t i = 0; i < total && i < limit; ++i) preview += in[i];
+    return preview;
+  }
+  // Three bytes make at least one unit, unless the bytes run out.
+  std::size_t end = limit >= (total - from) / 3 ? total : from + 3 * limit + 3;
+  if (end < total) end = utf8_sequence_start(units, big_endian, end);
+  std::vector<unsigned char> bytes(end - from);
+  copy_bytes(units, big_endian, from, end, bytes.data());
+  preview.resize(bytes.size());
+  preview.resize(
+      detail::utf8_to_utf16(bytes.data(), bytes.size(), preview.data()));
   if (preview.size() > limit) {
     preview.resize(limit);
     if (limit > 0 && is_high_surrogate(preview.back())) preview.pop_back();
@@ -489,18 +595,37 @@ std::optional<OtherReading> likelier_reading(const DecodedText& automatic,
     return std::nullopt;
   const std::u16string_view units = automatic.text;
   const bool sampled = 2 * units.size() > kSampleBytes;
+  const Mark mark = leading_mark(units, big_endian);
+  enum class Rule { little_endian, utf8, byte_order_mark, latin1 };
   // A rule counts if it fits the whole text, which a text longer than the
   // sample must first let it fit the sample; the first rule that does wins.
-  const auto fits = [&](Encoding other, Scope scope) {
-    return other == Encoding::utf16le ? fits_little_endian(units, scope)
-                                      : fits_utf8(units, big_endian, scope);
+  const auto fits = [&](Rule rule, Scope scope) {
+    switch (rule) {
+      case Rule::little_endian:
+        return fits_little_endian(units, scope);
+      case Rule::utf8:
+        return fits_utf8(units, big_endian, scope);
+      case Rule::byte_order_mark:
+        return fits_mark(units, big_endian, mark, scope);
+      case Rule::latin1:
+        return fits_latin1(units, scope);
+    }
+    return false;
   };
-  for (const Encoding other : {Encoding::utf16le, Encoding::utf8}) {
-    if (other == Encoding::utf16le && !big_endian) continue;
-    if (sampled && !fits(other, Scope::sample)) continue;
-    if (!fits(other, Scope::whole)) continue;
-    return OtherReading{other,
-                        preview_of(units, big_endian, other, preview_units)};
+  for (const auto& [rule, other] :
+       {std::pair{Rule::little_endian, Encoding::utf16le},
+        std::pair{Rule::utf8, Encoding::utf8},
+        std::pair{Rule::byte_order_mark, mark.encoding},
+        std::pair{Rule::latin1, Encoding::latin1}}) {
+    if (rule == Rule::little_endian && !big_endian) continue;
+    if (rule == Rule::byte_order_mark && mark.encoding == Encoding::none)
+      continue;
+    if (sampled && !fits(rule, Scope::sample)) continue;
+    if (!fits(rule, Scope::whole)) continue;
+    const std::size_t mark_bytes = other == mark.encoding ? mark.bytes : 0;
+    return OtherReading{
+        other, preview_of(units, big_endian, other, mark_bytes, preview_units),
+        mark_bytes};
   }
   return std::nullopt;
 }

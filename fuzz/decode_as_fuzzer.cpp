@@ -79,7 +79,11 @@ void check_reading(std::u16string_view hex, Encoding encoding) {
     fail("reading as the cascade's encoding differs from the cascade", hex);
   if (const auto other = likelier_reading(automatic)) {
     const std::u16string text = decode_hex_as(hex, other->encoding).text;
-    if (text.compare(0, other->preview.size(), other->preview) != 0)
+    // A mark the reading takes is its first unit, and left out.
+    const std::size_t mark = other->mark_taken() ? 1 : 0;
+    if (mark != 0 && text.compare(0, 1, u"\uFEFF") != 0)
+      fail("a mark taken that the reading does not start with", hex);
+    if (text.compare(mark, other->preview.size(), other->preview) != 0)
       fail("preview is not how the other reading starts", hex);
   }
 }

@@ -2,8 +2,10 @@
 // seeded byte strings made to reach every step of the cascade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -170,9 +172,14 @@ TEST(Differential, DecodingAsOneEncodingAgreesWithIcu) {
 }
 
 // The hint's rule once more, from ICU's readings of the bytes, as the
-// header words it.
-std::optional<Encoding> likelier_by_the_rule(const DecodedText& automatic,
-                                             const reference::Bytes& bytes) {
+// header words it: the encoding offered and the bytes of a mark it takes.
+struct Hint {
+  Encoding encoding;
+  std::size_t mark_bytes;
+};
+
+std::optional<Hint> likelier_by_the_rule(const DecodedText& automatic,
+                                         const reference::Bytes& bytes) {
   if (automatic.encoding != Encoding::utf16be &&
       automatic.encoding != Encoding::utf16le)
     return std::nullopt;
@@ -196,13 +203,24 @@ std::optional<Encoding> likelier_by_the_rule(const DecodedText& automatic,
       basic += (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\n' || c == '\r';
     return std::pair{basic, characters.size()};
   };
+  const auto starts_with = [&](std::initializer_list<unsigned char> mark) {
+    return bytes.size() >= mark.size() &&
+           std::equal(mark.begin(), mark.end(), bytes.begin());
+  };
+  Hint mark{Encoding::none, 0};
+  if (starts_with({0xFF, 0xFE})) mark = {Encoding::utf16le, 2};
+  if (starts_with({0xFE, 0xFF})) mark = {Encoding::utf16be, 2};
+  if (starts_with({0xEF, 0xBB, 0xBF})) mark = {Encoding::utf8, 3};
+  const auto offer = [&](Encoding encoding) {
+    return Hint{encoding, encoding == mark.encoding ? mark.mark_bytes : 0};
+  };
   if (automatic.encoding == Encoding::utf16be) {
     if (const auto little =
             reference::decode_bytes_as(bytes, Encoding::utf16le).text) {
       const auto [basic, all] = basic_latin(*little);
       const auto [big_basic, big_all] = basic_latin(automatic.text);
       if (10 * basic >= 9 * all && 2 * big_basic < big_all)
-        return Encoding::utf16le;
+        return offer(Encoding::utf16le);
     }
   }
   if (const auto utf8 =
@@ -212,41 +230,71 @@ std::optional<Encoding> likelier_by_the_rule(const DecodedText& automatic,
       const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
       controls |= control && c != '\t' && c != '\n' && c != '\r';
     }
-    if (!controls) return Encoding::utf8;
+    if (!controls) return offer(Encoding::utf8);
   }
+  if (mark.encoding != Encoding::none &&
+      (mark.encoding == Encoding::utf8 || bytes.size() >= 6) &&
+      reference::decode_bytes_as(bytes, mark.encoding).text)
+    return mark;
+  const bool latin_text =
+      std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) {
+        return (b >= 0x20 && b <= 0x7E) || b >= 0xA0 || b == '\t' ||
+               b == '\n' || b == '\r';
+      });
+  std::size_t east_asian = 0;
+  const std::vector<char32_t> characters = code_points(automatic.text);
+  for (const char32_t c : characters) {
+    east_asian +=
+        (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7FF) ||
+        (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF900 && c <= 0xFAFF) ||
+        (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF) ||
+        c >= 0xF0000;
+  }
+  if (latin_text && 2 * east_asian >= characters.size())
+    return offer(Encoding::latin1);
   return std::nullopt;
 }
 
-// Short texts, mostly printable ASCII or not, as UTF-16 in either order or
-// as UTF-8, where the cascade's reading and another one often compete.
+// Short texts, mostly printable ASCII or not, as UTF-16 in either order, as
+// UTF-8 or as ISO-8859-1, some after a byte-order mark, where the cascade's
+// reading and another one often compete.
 TEST(Differential, LikelierReadingFollowsTheRule) {
   RandomInput random(0xD1FF05);
   std::array<int, 5> hints{};  // by Encoding, none for no hint
+  int marks_taken = 0;
   for (int i = 0; i < kCases && !HasFailure(); ++i) {
     const std::size_t others_in_20 =
         std::array<std::size_t, 5>{0, 1, 2, 4, 10}[random.below(5)];
     std::u16string text;
     const std::size_t length = 1 + random.below(40);
+    const bool latin1 = random.one_in(4);
     while (text.size() < length) {
-      if (random.below(20) < others_in_20) {
-        RandomInput::append(text, random.code_point());
-      } else {
+      if (random.below(20) >= others_in_20) {
         text += static_cast<char16_t>(0x20 + random.below(0x5F));
+      } else if (latin1) {
+        text += static_cast<char16_t>(0xA0 + random.below(0x60));
+      } else {
+        RandomInput::append(text, random.code_point());
       }
     }
+    // A mark now and then, of the encoding or of another one.
+    if (random.one_in(4)) {
+      static constexpr std::array<char16_t, 2> marks = {0xFEFF, 0xFFFE};
+      text.insert(0, 1, marks[random.below(2)]);
+    }
     reference::Bytes bytes;
-    switch (random.below(3)) {
-      case 0:
-        bytes = *reference::utf8_bytes(text);
-        break;
-      default: {
-        const bool big_endian = random.one_in(2);
-        for (const char16_t unit : text) {
-          const auto high = static_cast<unsigned char>(unit >> 8);
-          const auto low = static_cast<unsigned char>(unit & 0xFF);
-          bytes.push_back(big_endian ? high : low);
-          bytes.push_back(big_endian ? low : high);
-        }
+    if (latin1) {
+      for (const char16_t unit : text)
+        bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
+    } else if (random.one_in(3)) {
+      bytes = *reference::utf8_bytes(text);
+    } else {
+      const bool big_endian = random.one_in(2);
+      for (const char16_t unit : text) {
+        const auto high = static_cast<unsigned char>(unit >> 8);
+        const auto low = static_cast<unsigned char>(unit & 0xFF);
+        bytes.push_back(big_endian ? high : low);
+        bytes.push_back(big_endian ? low : high);
       }
     }
     const std::u16string digits = reference::upper_hex(bytes);
@@ -255,15 +303,21 @@ TEST(Differential, LikelierReadingFollowsTheRule) {
     const std::size_t limit = random.below(30);
     const std::optional<OtherReading> other =
         likelier_reading(automatic, limit);
-    const std::optional<Encoding> want = likelier_by_the_rule(automatic, bytes);
-    ++hints[static_cast<std::size_t>(want.value_or(Encoding::none))];
+    const std::optional<Hint> want = likelier_by_the_rule(automatic, bytes);
+    ++hints[static_cast<std::size_t>(want ? want->encoding : Encoding::none)];
     ASSERT_EQ(other.has_value(), want.has_value());
     if (!other) continue;
-    EXPECT_EQ(other->encoding, *want);
-    // The preview is the start of the other reading, as long as the limit
-    // lets it be without cutting a pair.
-    const std::u16string reading =
-        *reference::decode_bytes_as(bytes, *want).text;
+    EXPECT_EQ(other->encoding, want->encoding);
+    ASSERT_EQ(other->mark_bytes, want->mark_bytes);
+    marks_taken += other->mark_taken();
+    // The preview is the start of the other reading, less a mark it takes,
+    // as long as the limit lets it be without cutting a pair.
+    std::u16string reading =
+        *reference::decode_bytes_as(bytes, want->encoding).text;
+    if (other->mark_taken()) {
+      ASSERT_EQ(reading.front(), u'\uFEFF');
+      reading.erase(0, 1);
+    }
     const std::u16string& preview = other->preview;
     ASSERT_LE(preview.size(), limit);
     EXPECT_EQ(preview, reading.substr(0, preview.size()));
@@ -271,12 +325,19 @@ TEST(Differential, LikelierReadingFollowsTheRule) {
     const bool pair_next = !whole && is_high_surrogate(reading[preview.size()]);
     EXPECT_TRUE(whole || preview.size() + (pair_next ? 2 : 1) > limit);
   }
-  std::printf("hints (none, -, utf16le, utf8, -):");
+  std::printf("hints (none, utf16be, utf16le, utf8, latin1): ");
   for (const int count : hints) std::printf(" %d", count);
-  std::printf("\n");
-  EXPECT_GE(hints[static_cast<std::size_t>(Encoding::none)], kCases / 10);
-  EXPECT_GE(hints[static_cast<std::size_t>(Encoding::utf16le)], kCases / 20);
-  EXPECT_GE(hints[static_cast<std::size_t>(Encoding::utf8)], kCases / 20);
+  std::printf(", %d taking a mark\n", marks_taken);
+  const auto count = [&](Encoding encoding) {
+    return hints[static_cast<std::size_t>(encoding)];
+  };
+  EXPECT_GE(count(Encoding::none), kCases / 10);
+  EXPECT_GE(count(Encoding::utf16le), kCases / 20);
+  EXPECT_GE(count(Encoding::utf8), kCases / 20);
+  // Only after a mark, and ISO-8859-1 only from a quarter of the texts.
+  EXPECT_GE(count(Encoding::utf16be), kCases / 100);
+  EXPECT_GE(count(Encoding::latin1), kCases / 100);
+  EXPECT_GE(marks_taken, kCases / 100);
 }
 
 }  // namespace

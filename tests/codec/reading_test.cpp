@@ -412,6 +412,8 @@ struct HintCase {
   // Encoding::none: no hint.
   Encoding hint;
   std::u16string preview;
+  // Bytes of a leading byte-order mark the hint takes as one.
+  std::size_t mark_bytes = 0;
 };
 
 void PrintTo(const HintCase& c, std::ostream* os) { *os << shown(c.hex); }
@@ -430,6 +432,14 @@ TEST_P(LikelierReadingExamples, OffersExactlyThisHint) {
   ASSERT_TRUE(other.has_value());
   EXPECT_EQ(other->encoding, GetParam().hint);
   EXPECT_EQ(other->preview, GetParam().preview);
+  EXPECT_EQ(other->mark_bytes, GetParam().mark_bytes);
+  // Taken as the header says, the reading starts with the preview.
+  std::u16string reading = decode_hex_as(GetParam().hex, other->encoding).text;
+  if (other->mark_taken()) {
+    ASSERT_EQ(reading.substr(0, 1), u"\uFEFF");
+    reading.erase(0, 1);
+  }
+  EXPECT_EQ(reading.substr(0, other->preview.size()), other->preview);
 }
 
 constexpr Encoding be = Encoding::utf16be;
@@ -483,6 +493,94 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{u"00E9", Encoding::latin1, no_hint, u""},
         HintCase{u"0x41 0x42", utf8, no_hint, u""},
         HintCase{u"", Encoding::none, no_hint, u""}));
+
+constexpr Encoding latin1 = Encoding::latin1;
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteOrderMarks, LikelierReadingExamples,
+    testing::Values(
+        // Rule 3: the encoding the mark names reads the bytes, and the mark
+        // is taken as one.
+        HintCase{u"FF FE 48 00 69 00 21 00", be, le, u"Hi!", 2},
+        HintCase{u"FF FE 3D D8 00 DE 21 00", be, le, u"\U0001F600!", 2},
+        // The cascade's own encoding: the reading differs by the mark.
+        HintCase{u"FE FF 00 48 00 69", be, be, u"Hi", 2},
+        HintCase{u"FF FE DC 00 62 00 65 00 72 00", le, le, u"\u00DCber", 2},
+        HintCase{u"EF BB BF 41 00 42", be, utf8, u"A\0B"s, 3},
+        // Rules 1 and 2 come first, and take a mark of their encoding...
+        HintCase{u"FF FE 61 00 62 00 63 00 64 00 65 00 66 00 67 00 68 00 69 00"
+                 u"6A 00",
+                 be, le, u"abcdefghij", 2},
+        HintCase{u"EF BB BF 41 42 43", be, utf8, u"ABC", 3},
+        // ...but no other one.
+        HintCase{u"FE FF 61 00 62 00 63 00 64 00 65 00 66 00 67 00 68 00 69 00"
+                 u"6A 00",
+                 be, le, u"\uFFFEabcdefghij", 0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Latin1, LikelierReadingExamples,
+    testing::Values(
+        // Rule 4: Latin text in ISO-8859-1, which UTF-16 reads as CJK.
+        HintCase{u"43 61 66 E9", be, latin1, u"Caf\u00E9"},
+        HintCase{u"47 72 FC DF 65 21", be, latin1, u"Gr\u00FC\u00DFe!"},
+        HintCase{u"43 61 66 E9 0D 0A", be, latin1, u"Caf\u00E9\r\n"},
+        // Half of the characters east Asian is enough.
+        HintCase{u"43 61 20 E9", be, latin1, u"Ca \u00E9"},
+        // After UTF-16LE, where a capital \u00DC first made UTF-16BE fail.
+        HintCase{u"DC 6D 6C 61 75 74", le, latin1, u"\u00DCmlaut"},
+        // Four bytes that UTF-16BE reads as one pair, in CJK extension B.
+        HintCase{u"D8 41 DC 2E", be, latin1, u"\u00D8A\u00DC."},
+        // The same letters in UTF-8 get rule 2.
+        HintCase{u"43 61 66 C3 A9 21", be, utf8, u"Caf\u00E9!"}));
+
+struct NoHintCase {
+  std::u16string hex;
+  Encoding automatic;
+  const char* why;
+};
+
+void PrintTo(const NoHintCase& c, std::ostream* os) {
+  *os << shown(c.hex) << ": " << c.why;
+}
+
+class NoLikelierReading : public testing::TestWithParam<NoHintCase> {};
+
+TEST_P(NoLikelierReading, OffersNone) {
+  const DecodedText automatic = decode_hex(GetParam().hex);
+  ASSERT_EQ(automatic.encoding, GetParam().automatic);
+  const std::optional<OtherReading> other = likelier_reading(automatic);
+  EXPECT_FALSE(other.has_value())
+      << "hint " << static_cast<int>(other->encoding) << " for "
+      << GetParam().why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoLikelierReading,
+    testing::Values(
+        NoHintCase{u"FE FF 00 41", be,
+                   "one unit after the mark: never read as UTF-16"},
+        NoHintCase{u"FF FE 41 00", be,
+                   "one unit after the mark: never read as UTF-16"},
+        NoHintCase{u"FF FE 00 D8 41 00", be,
+                   "UTF-16LE, which the mark names, meets a lone surrogate"},
+        NoHintCase{u"FE FF D8 00 00 41", le,
+                   "UTF-16BE, which the mark names, meets a lone surrogate"},
+        NoHintCase{u"EF BB BF 80 41 42", be,
+                   "a stray continuation byte after the UTF-8 mark"},
+        NoHintCase{u"00 41 FE FF 00 42", be,
+                   "a mark that does not stand first is a character"},
+        NoHintCase{u"00 48 00 69", be, "UTF-16BE ASCII: NUL is no Latin text"},
+        NoHintCase{u"00 48 00 E9", be,
+                   "UTF-16BE of ISO-8859-1 letters: NUL again"},
+        NoHintCase{u"4E 2D 65 87", be, "Chinese: 87 is a C1 control"},
+        NoHintCase{u"43 61 66 E9 00 21", be, "a NUL among Latin letters"},
+        NoHintCase{u"43 61 7F E9", be, "DEL is no Latin text"},
+        NoHintCase{u"43 61 66 85", be, "85 is a C1 control"},
+        NoHintCase{u"43 61 20 E9 20 E8", be,
+                   "a third of the reading east Asian: less than half"},
+        NoHintCase{u"20 E9 20 E8", be,
+                   "no character of the reading east Asian"},
+        NoHintCase{u"D8D8D8D8", latin1, "read as ISO-8859-1 already"}));
 
 // The hex of `bytes`, two digits a byte.
 std::u16string hex_of(const std::string& bytes) {
@@ -596,6 +694,48 @@ TEST(LikelierReading, LongTexts) {
     const std::string text = prose(size - 2);
     EXPECT_TRUE(hint_for(text + "\xC3\xA9").has_value());
     EXPECT_FALSE(hint_for(text + "\x01!").has_value());
+  }
+}
+
+// The same for a mark and for ISO-8859-1: the sample must fit, then the
+// whole.
+TEST(LikelierReading, LongTextsByMarkAndLatin1) {
+  const std::size_t size = 300'000;
+  // Prose in ISO-8859-1 with an accented letter in every line.
+  std::string latin = prose(size);
+  for (std::size_t i = 30; i < size; i += 45) latin[i] = '\xE9';
+  {
+    const auto other = hint_for(latin);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(other->encoding, latin1);
+    EXPECT_EQ(other->preview, u"The quick brown fox jump");
+  }
+  {
+    // A NUL far past the sample: no hint.
+    std::string bytes = latin;
+    bytes[size - 1000] = '\0';
+    EXPECT_FALSE(hint_for(bytes).has_value());
+  }
+  {
+    // ASCII for the sample, which UTF-8 fits; the first accent after it.
+    std::string bytes = prose(size);
+    bytes[size - 1000] = '\xE9';
+    const auto other = hint_for(bytes);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(other->encoding, latin1);
+  }
+  {
+    // A UTF-16LE mark before Chinese, which no other rule reads.
+    std::string bytes = "\xFF\xFE";
+    while (bytes.size() < size) bytes += "\x2D\x4E";
+    const auto other = hint_for(bytes);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(other->encoding, le);
+    EXPECT_EQ(other->mark_bytes, 2u);
+    EXPECT_EQ(other->preview, std::u16string(24, u'\u4E2D'));
+    // A lone surrogate far past the sample: no hint.
+    bytes.replace(size - 1000, 2, "\0\xDC"s);
+    EXPECT_FALSE(hint_for(bytes).has_value());
   }
 }
 
