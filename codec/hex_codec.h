@@ -318,8 +318,10 @@ class DigitLink {
 //               "%" item must come within the first 256 characters.
 //  u_escapes    "\u" and exactly 4 digits (a UTF-16 unit; a high surrogate
 //               must be followed by an escaped low one), "\U" and exactly 8,
-//               or "\u{" 1 to 6 digits "}" (code points), bare or quoted as
-//               for \x escapes (a quoted character stands for itself).
+//               or "\u{" 1 to 6 digits "}" (code points), and "\x" and
+//               exactly 2 (a code point below U+0100), bare or quoted as for
+//               \x escapes (a quoted character stands for itself); at least
+//               one "\u" or "\U".
 //  code_points  "U+" or "u+" and 4 to 6 digits an item, apart by blanks and
 //               commas.
 //  hex_dump     lines of xxd (offset and ":"; groups of any even digit
@@ -428,7 +430,8 @@ class NotInShape : public CodecError {
 // The shape the whole of `paste` fits, or Shape::plain for none, trying the
 // most specific first: hex_dump, at_reply, units_0x, bytes_0x, u_escapes,
 // x_escapes, code_points, percent. A shape other than a dump or an AT reply
-// must read at least one prefixed item. Only a paste whose first characters
+// must read at least one prefixed item (for \x escapes, a "b" before a
+// string counts). Only a paste whose first characters
 // can start a shape is read whole, so plain hex costs a look at its first
 // line.
 [[nodiscard]] Shape recognise_shape(std::u16string_view paste);

@@ -163,9 +163,14 @@ class ShapeReader {
     while (next(item)) {
     }
     if (shape_ == Shape::plain) return;
-    if (counts.items == 0 ||
-        (need_prefix && counts.prefixes == 0 && shape_ != Shape::hex_dump &&
-         shape_ != Shape::at_reply)) {
+    // \u escapes must hold a \u or \U, or \x escapes alone would be
+    // read as code points.
+    const bool prefixed =
+        shape_ == Shape::u_escapes ? wide_escapes_ != 0
+        : shape_ == Shape::hex_dump || shape_ == Shape::at_reply
+            ? true
+            : counts.prefixes != 0;
+    if (counts.items == 0 || (need_prefix && !prefixed)) {
       fail(paste_.size(), paste_.size(),
            std::string(what_is_not(shape_)) + "the paste holds no " +
                (shape_ == Shape::at_reply   ? "payload"
@@ -453,6 +458,7 @@ class ShapeReader {
             (unit_is(pos_, u'b') || unit_is(pos_, u'B')) && is_quote(pos_ + 1))
           ++quote_at;
         if (is_quote(quote_at)) {
+          counts.prefixes += quote_at - pos_;  // a bytes string's "b"
           quote_ = paste_[quote_at];
           quote_open_ = pos_;
           pos_ = quote_at + 1;
@@ -512,7 +518,7 @@ class ShapeReader {
     const bool x = shape_ == Shape::x_escapes;
     // Fixed-width escapes: \xHH, \uHHHH, \UHHHHHHHH.
     std::size_t width = 0;
-    if (x && kind == u'x') width = 2;
+    if (kind == u'x') width = 2;
     if (!x && kind == u'u' && !unit_is(begin + 2, u'{')) width = 4;
     if (!x && kind == u'U') width = 8;
     if (width != 0) {
@@ -526,9 +532,13 @@ class ShapeReader {
       pos_ = end;
       if (x) {
         emit_byte(value);
+      } else if (width == 2) {
+        emit_unit(static_cast<char16_t>(value));
       } else if (width == 8) {
+        ++wide_escapes_;
         emit_checked_code_point(begin, end, value);
       } else {
+        ++wide_escapes_;
         read_unit_escape(item, static_cast<char16_t>(value), quoted);
       }
       return true;
@@ -540,6 +550,7 @@ class ShapeReader {
         fail_span(begin, std::min(end + 1, paste_.size()),
                   " is not 1 to 6 digits in braces.");
       emit_checked_code_point(begin, end + 1, value_of(begin + 3, digits));
+      ++wide_escapes_;
       item = {begin, end + 1, begin + 3, end};
       ++counts.prefixes;
       pos_ = end + 1;
@@ -951,6 +962,8 @@ class ShapeReader {
   char16_t quote_ = 0;
   std::size_t quote_open_ = 0;
   bool done_ = false;
+  // \u and \U escapes read.
+  std::size_t wide_escapes_ = 0;
   // The dump line's end with its blanks, without a carriage return.
   std::size_t raw_end_ = 0;
   // A line's byte items, handed out one by one.
