@@ -156,12 +156,16 @@ class ShapeReader {
   [[nodiscard]] int dump_style() const { return style_; }
   [[nodiscard]] int dump_radix() const { return radix_; }
 
-  // Reads every item; throws NotInShape for a paste with none, or, when
-  // `need_prefix`, with no prefixed one.
+  // Reads every item, then checks what was read.
   void read_all(bool need_prefix) {
     ShapeItem item;
     while (next(item)) {
     }
+    check_read(need_prefix);
+  }
+  // After the last item: throws NotInShape for a paste with none, or, when
+  // `need_prefix`, with no prefixed one.
+  void check_read(bool need_prefix) const {
     if (shape_ == Shape::plain) return;
     // \u escapes must hold a \u or \U, or \x escapes alone would be
     // read as code points.
@@ -487,7 +491,8 @@ class ShapeReader {
     if (shape_ == Shape::x_escapes) {
       if (!is_printable_ascii(c))
         fail_span(pos_, end,
-                  " is not printable ASCII, which stands for a byte.");
+                  " is not printable ASCII, as a character in a bytes string "
+                  "must be.");
       emit_byte(c);
     } else {
       if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
@@ -581,8 +586,9 @@ class ShapeReader {
     }
     if (!quoted || stands_for == 0xFFFF)
       fail_span(begin, begin + 2,
-                " is not an escape " + std::string(shape_name(shape_)) +
-                    " read" + (quoted ? "." : " outside a string."));
+                quoted ? " is not an escape this shape reads."
+                       : " is not an escape this shape reads outside a "
+                         "string.");
     if (x) {
       emit_byte(stands_for);
     } else {
@@ -1143,6 +1149,7 @@ ShapeMap ShapeMap::build(std::u16string_view paste, Shape shape) {
       if (!reader.next(item)) break;
       ++since;
     }
+    reader.check_read(false);
     map.digits_ = reader.digit();
     map.dump_style_ = reader.dump_style();
     map.dump_radix_ = reader.dump_radix();

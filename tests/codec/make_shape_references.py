@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes shape_references.txt: pastes as the reference tools write them,
+"""Writes shape_references.inc: pastes as the reference tools write them,
 each with the canonical digits the tools say they stand for.
 
 Dumps come from xxd, hexdump -C and od, and are checked by turning xxd's
@@ -15,7 +15,7 @@ import random
 import subprocess
 import urllib.parse
 
-OUT = "tests/codec/shape_references.txt"
+OUT = "tests/codec/shape_references.inc"
 
 
 def run(command, data):
@@ -60,12 +60,12 @@ def main():
                 "utf-16-be") == text
             rows.append(("u_escapes", units, escaped))
     with open(OUT, "w", encoding="utf-8", newline="\n") as out:
-        out.write("# Written by make_shape_references.py; one paste a line:\n"
-                  "# shape, canonical digits, the paste's UTF-8 in hex.\n")
+        out.write("// Written by make_shape_references.py: a paste as a\n"
+                  "// reference tool wrote it, a row each: its shape, the\n"
+                  "// canonical digits it stands for, and its UTF-8 in hex.\n")
         for shape, digits, paste in rows:
-            out.write(f"{shape} {digits} "
-                      f"{paste.encode('utf-8').hex().upper()}\n")
-
+            out.write(f'{{Shape::{shape}, "{digits}",\n'
+                      f' "{paste.encode("utf-8").hex().upper()}"}},\n')
 
 if __name__ == "__main__":
     main()
