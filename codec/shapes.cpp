@@ -159,8 +159,9 @@ class ShapeReader {
   // Reads every item, then checks what was read.
   void read_all(bool need_prefix) {
     ShapeItem item;
-    while (next(item)) {
-    }
+    do {
+      if (shape_ == Shape::bytes_0x) read_0x_bytes_run();
+    } while (next(item));
     check_read(need_prefix);
   }
   // After the last item: throws NotInShape for a paste with none, or, when
@@ -215,9 +216,13 @@ class ShapeReader {
     throw NotInShape(shape_, begin, end, message);
   }
   [[nodiscard]] std::string at(std::size_t begin, std::size_t end) const {
-    return "\"" + utf8_of(paste_.substr(begin, end - begin)) +
-           "\" at character " +
-           std::to_string(count_code_points(paste_.substr(0, begin)) + 1);
+    // Appended, not prepended: GCC 12 warns of an overlap that cannot be
+    // in the string that a literal + a string builds at -O3.
+    std::string out(1, '"');
+    out += utf8_of(paste_.substr(begin, end - begin));
+    out += "\" at character ";
+    out += std::to_string(count_code_points(paste_.substr(0, begin)) + 1);
+    return out;
   }
   // Fails on the run of units from `begin` up to a blank or a comma.
   [[noreturn]] void fail_token(std::size_t begin, const char* why) const {
@@ -396,6 +401,41 @@ class ShapeReader {
     ++counts.prefixes;
     pos_ = end;
     return true;
+  }
+
+  // As many "0x48" items apart by one comma or blank or a comma and a
+  // blank as follow at pos_, in one tight loop: the common case of
+  // read_0x, which takes over at anything else.
+  void read_0x_bytes_run() {
+    const char16_t* const p = paste_.data();
+    const std::size_t n = paste_.size();
+    constexpr std::size_t kChunk = 4096;
+    char16_t chunk[kChunk];
+    std::size_t filled = 0;
+    std::size_t items = 0;
+    std::size_t i = pos_;
+    while (i + 5 <= n) {
+      // Everything but a digit after two digits may end an item.
+      if (p[i] != u'0' || (p[i + 1] | 0x20) != u'x' ||
+          !is_hex_digit(p[i + 2]) || !is_hex_digit(p[i + 3]) ||
+          is_hex_digit(p[i + 4]))
+        break;
+      chunk[filled] = kUpperDigits[nibble(p[i + 2])];
+      chunk[filled + 1] = kUpperDigits[nibble(p[i + 3])];
+      filled += 2;
+      ++items;
+      i += 4;
+      while (i < n && (p[i] == u',' || p[i] == u' ' || p[i] == u'\n')) ++i;
+      if (filled == kChunk) {
+        if (out_ != nullptr) out_->append(chunk, filled);
+        filled = 0;
+      }
+    }
+    if (out_ != nullptr) out_->append(chunk, filled);
+    digit_ += 2 * items;
+    counts.items += items;
+    counts.prefixes += items;
+    pos_ = i;
   }
 
   // --- %XX ---
@@ -1036,7 +1076,7 @@ ShapedHex read_shape(std::u16string_view paste, Shape shape) {
   result.utf16be = gives_utf16be(shape);
   read_whole(shape, [&](int radix) {
     result.digits.clear();
-    result.digits.reserve(std::min<std::size_t>(paste.size(), 1u << 20));
+    result.digits.reserve(paste.size() / 2);
     ShapeReader reader(paste, shape, &result.digits, radix);
     reader.read_all(false);
     result.counts = reader.counts;
