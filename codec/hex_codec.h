@@ -487,7 +487,7 @@ class ShapeMap {
   using Span = DigitLink::Span;
   static constexpr std::size_t kCheckpointItems = 1024;
 
-  // One pass over `paste` in `shape`; throws NotInShape as read_shape does.
+  // One pass over `paste` in `shape`; throws as read_shape does.
   // Shape::plain gives a map of the paste's digits as they stand.
   [[nodiscard]] static ShapeMap build(std::u16string_view paste, Shape shape);
 

@@ -107,11 +107,15 @@ struct ShapeItem {
 // map's checkpoint; throws NotInShape at the first misfit.
 class ShapeReader {
  public:
+  // From the start: `out` receives the canonical digits (nullptr: they are
+  // only counted); a dump's offsets are read in `dump_radix`, or with 0 in
+  // the one their width implies.
   ShapeReader(std::u16string_view paste, Shape shape, std::u16string* out,
               int dump_radix)
       : paste_(paste), shape_(shape), out_(out), radix_(dump_radix) {
     start();
   }
+  // From a checkpoint of `map`, counting the digits only.
   ShapeReader(std::u16string_view paste, const ShapeMap& map,
               const ShapeMap::Checkpoint& from)
       : paste_(paste),
