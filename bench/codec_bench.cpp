@@ -16,6 +16,13 @@
 // that decode; "B/kdigit" is what the link keeps per thousand digits.
 // link_query/... asks for one character from the text and one digit from
 // the grouped hex, at random places, through readers that copy.
+// shape_recognise/plain/<size> is recognise_shape on plain hex digits of
+// that size, against shape_decode/plain/<size>, decode_hex on the same paste
+// (goal: 0.1x or less). shape_read/bytes_0x/<size> reads "0x48, " items in
+// their shape and decodes the canonical digits, against shape_decode/plain
+// on the plain digits of the same bytes (goal: 1.5x or less) and
+// shape_decode/bytes_0x, decode_hex on the 0x paste itself. There the size
+// counts the bytes: the plain paste of 16MiB is 64 MiB of UTF-16.
 // The kernel set is the fastest the processor runs, or the one that
 // TAVROLIN_KERNELS names; the first lines of the output say which.
 //   codec_bench [--fresh_pages] [Google Benchmark flags]
@@ -441,6 +448,60 @@ void link_query_case(benchmark::State& state, Kind kind,
   }
 }
 
+// `bytes` bytes, the UTF-16BE of prose, as plain hex digits or written as
+// "0x48, " items, 16 a line.
+const std::u16string& shape_paste(tavrolin::Shape shape, std::size_t bytes) {
+  static std::map<std::pair<tavrolin::Shape, std::size_t>, std::u16string>
+      pastes;
+  std::u16string& paste = pastes[{shape, bytes}];
+  if (!paste.empty()) return paste;
+  const std::u16string hex =
+      tavrolin::text_to_utf16be_hex(reading_text(bytes / 2, false));
+  if (shape == tavrolin::Shape::plain) {
+    paste = hex;
+    return paste;
+  }
+  paste.reserve(hex.size() * 3);
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    paste += u"0x";
+    paste += hex.substr(i, 2);
+    paste += i % 32 == 30 ? u",\n" : u", ";
+  }
+  return paste;
+}
+
+void shape_decode_case(benchmark::State& state, tavrolin::Shape shape,
+                       std::size_t bytes) {
+  const std::u16string& paste = shape_paste(shape, bytes);
+  for (auto _ : state) {
+    tavrolin::DecodedText decoded = tavrolin::decode_hex(paste);
+    benchmark::DoNotOptimize(decoded.text.data());
+    benchmark::ClobberMemory();
+  }
+  set_rate(state, paste.size() * sizeof(char16_t));
+}
+
+void shape_recognise_case(benchmark::State& state, std::size_t bytes) {
+  const std::u16string& paste = shape_paste(tavrolin::Shape::plain, bytes);
+  for (auto _ : state) {
+    tavrolin::Shape shape = tavrolin::recognise_shape(paste);
+    benchmark::DoNotOptimize(shape);
+  }
+  set_rate(state, paste.size() * sizeof(char16_t));
+}
+
+void shape_read_case(benchmark::State& state, std::size_t bytes) {
+  const std::u16string& paste = shape_paste(tavrolin::Shape::bytes_0x, bytes);
+  for (auto _ : state) {
+    const tavrolin::ShapedHex shaped =
+        tavrolin::read_shape(paste, tavrolin::Shape::bytes_0x);
+    tavrolin::DecodedText decoded = tavrolin::decode_hex(shaped.digits);
+    benchmark::DoNotOptimize(decoded.text.data());
+    benchmark::ClobberMemory();
+  }
+  set_rate(state, paste.size() * sizeof(char16_t));
+}
+
 void memcpy_case(benchmark::State& state, std::size_t bytes) {
   std::vector<unsigned char> from(bytes, 0x5A);
   std::vector<unsigned char> to(bytes, 0);
@@ -565,6 +626,31 @@ void register_all() {
       baseline_of.emplace_back(link, decode);
       baseline_of.emplace_back(link_grouped, grouped);
     }
+  }
+  // Shapes: recognising plain hex, reading 0x bytes.
+  for (const std::size_t size : {std::size_t{1} << 20, std::size_t{16} << 20}) {
+    const bool huge = size >= (16u << 20);
+    std::string tail = "/";
+    tail += size_name(size);
+    const std::string plain = "shape_decode/plain" + tail;
+    const std::string recognise = "shape_recognise/plain" + tail;
+    const std::string array = "shape_decode/bytes_0x" + tail;
+    const std::string read = "shape_read/bytes_0x" + tail;
+    benchmark::internal::Benchmark* cases[] = {
+        benchmark::RegisterBenchmark(plain.c_str(), shape_decode_case,
+                                     tavrolin::Shape::plain, size),
+        benchmark::RegisterBenchmark(recognise.c_str(), shape_recognise_case,
+                                     size),
+        benchmark::RegisterBenchmark(array.c_str(), shape_decode_case,
+                                     tavrolin::Shape::bytes_0x, size),
+        benchmark::RegisterBenchmark(read.c_str(), shape_read_case, size)};
+    for (auto* b : cases) {
+      b->Unit(benchmark::kMicrosecond);
+      if (huge) b->Iterations(3);
+    }
+    baseline_of.emplace_back(recognise, plain);
+    baseline_of.emplace_back(read, plain);
+    baseline_of.emplace_back(read, array);
   }
   // UTF-8 twice: the cascade reads the even-sized text as UTF-16BE, so
   // there it never decodes UTF-8; one byte fewer it must, as decode_as does.

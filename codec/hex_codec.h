@@ -384,4 +384,242 @@ class DigitLink {
 // std::bad_alloc.
 [[nodiscard]] std::string unicode_name(char32_t code_point);
 
+// ---------------------------------------------------------------------------
+// Shapes: hex wrapped the way programs and tools write it
+//
+// decode_hex reads every hex digit of a paste, so a wrapper that holds hex
+// digits (the 0 of "0x", a dump's offsets, an AT reply's header) becomes
+// data. A shape names such a wrapper; reading a paste in its shape gives the
+// canonical digits it means, which then go through decode_hex or
+// decode_hex_as unchanged. decode_hex itself never looks at shapes.
+//
+// Every shape's rule, as built (characters are code units; blanks are space,
+// tab, carriage return and line feed):
+//  bytes_0x     "0x" or "0X" and exactly 2 digits an item; items apart by
+//               blanks and commas.
+//  units_0x     the same with exactly 4 digits: 16-bit values, the number's
+//               own byte order.
+//    Both may start with a declaration of at most 256 characters that ends
+//    in "{", "[", "(" or "=", and end with ",", "}", "]", ")" and ";".
+//  x_escapes    "\x" and exactly 2 digits an item, bare (blanks between) or
+//               in quoted strings ('…' or "…", a "b" before the quote
+//               allowed, blanks between strings), where any other printable
+//               ASCII character stands for its own byte, as do \\ \' \" \n
+//               \r \t \0. The same declaration and end as 0x bytes, with
+//               "=", "(" or "," before a string.
+//  percent      "%" and exactly 2 digits an item; any other printable ASCII
+//               character stands for its own byte, blanks are left out; a
+//               "%" item must come within the first 256 characters.
+//  u_escapes    "\u" and exactly 4 digits (a UTF-16 unit; a high surrogate
+//               must be followed by an escaped low one), "\U" and exactly 8,
+//               or "\u{" 1 to 6 digits "}" (code points), and "\x" and
+//               exactly 2 (a code point below U+0100), bare or quoted as for
+//               \x escapes (a quoted character stands for itself); at least
+//               one "\u" or "\U".
+//  code_points  "U+" or "u+" and 4 to 6 digits an item, apart by blanks and
+//               commas.
+//  hex_dump     lines of xxd (offset and ":"; groups of any even digit
+//               count, bytes in order), hexdump -C (offset, two blanks,
+//               single bytes, "|characters|") or od (offset of 6 or 7
+//               digits, one blank, groups; od's groups of 2 or more bytes are
+//               little-endian numbers, as od writes them on the machines the
+//               program runs on, so their bytes are read last to first;
+//               7-digit offsets are octal unless only hex makes them run on).
+//               Every offset is the one before plus the bytes of the line
+//               before; a character column, when present, shows one
+//               character per byte of its line; a last line may hold the
+//               offset alone (the length); "*" (repeated lines left out) is
+//               refused. At most 256 bytes a line.
+//  at_reply     lines of an AT command exchange: lines of hex digits and
+//               blanks are payload (an even count of digits a line); "AT…"
+//               echo lines, "+XXXX: …" header lines (letters, then ":" or
+//               " ERROR:"), "OK" and "ERROR" are left out. The quoted string
+//               of a "+CUSD:" line is payload when it is nothing but an even
+//               count of digits (a UCS2 or 8-bit reply), else the line is left
+//               out (a text reply). The first line that is not blank is an
+//               echo or a header.
+// The shapes that give UTF-16 units or code points (units_0x, u_escapes,
+// code_points) give them as UTF-16BE digits; the others give bytes, which
+// the user's encoding choice reads.
+
+// A way of writing hex in a wrapper. `plain` is decode_hex's own rule.
+enum class Shape {
+  plain,
+  bytes_0x,
+  units_0x,
+  x_escapes,
+  percent,
+  u_escapes,
+  code_points,
+  hex_dump,
+  at_reply,
+};
+
+// The name the program gives `shape`, short enough for a menu and a
+// sentence: "plain hex", "0x bytes", "0x 16-bit units", "\x escapes", "%XX",
+// "\u escapes", "U+ code points", "hex dump", "AT reply".
+[[nodiscard]] std::string_view shape_name(Shape shape) noexcept;
+
+// What a reading in a shape read and left out, for one sentence.
+struct ShapeCounts {
+  // Items read: 0x items, escapes, %XX, code points, and characters that
+  // stand for themselves; for a dump or an AT reply, bytes.
+  std::size_t items = 0;
+  // Of those, the characters that stand for themselves in a string or URL.
+  std::size_t literals = 0;
+  // Prefixes and escapes left out: "0x", "\x", "%", "\u", "U+"...
+  std::size_t prefixes = 0;
+  // A declaration before the items and what closes it after them.
+  bool declaration = false;
+  // Dump lines read, offsets and character columns left out.
+  std::size_t dump_lines = 0;
+  std::size_t offsets = 0;
+  std::size_t character_columns = 0;
+  // AT reply: payload lines read, and echo, header and status lines left
+  // out.
+  std::size_t payload_lines = 0;
+  std::size_t header_lines = 0;
+  friend bool operator==(const ShapeCounts&, const ShapeCounts&) = default;
+};
+
+// What a paste means in a shape.
+struct ShapedHex {
+  Shape shape = Shape::plain;
+  // Two uppercase digits a byte, nothing else.
+  std::u16string digits;
+  // The bytes are UTF-16BE units (units_0x, u_escapes, code_points) and
+  // must be read as UTF-16BE; otherwise they are bytes for the user's
+  // encoding choice.
+  bool utf16be = false;
+  ShapeCounts counts;
+};
+
+// Thrown by read_shape for a paste that does not fit the shape asked for.
+// what() is one sentence naming the shape, the offending text, where it
+// stands, counting characters from 1, and why, e.g. "Not 0x bytes: "0x123"
+// at character 14 has 3 digits."
+class NotInShape : public CodecError {
+ public:
+  NotInShape(Shape shape, std::size_t begin, std::size_t end,
+             const std::string& message);
+  [[nodiscard]] Shape shape() const noexcept { return shape_; }
+  // The offending units of the paste, [begin, end), in code units from 0;
+  // empty at the end of a paste that ended too soon.
+  [[nodiscard]] std::size_t begin() const noexcept { return begin_; }
+  [[nodiscard]] std::size_t end() const noexcept { return end_; }
+
+ private:
+  Shape shape_;
+  std::size_t begin_;
+  std::size_t end_;
+};
+
+// Reads `paste` (UTF-16 code units) in `shape` by the rule above: its
+// canonical digits, how they must be read, and the counts. Shape::plain
+// gives the paste's digits uppercased, as bytes, and throws
+// OddHexDigitCount for an odd count. Throws NotInShape where the paste does
+// not fit, naming the first misfit, and for a paste with no item.
+[[nodiscard]] ShapedHex read_shape(std::u16string_view paste, Shape shape);
+
+// The shape the whole of `paste` fits, or Shape::plain for none, trying the
+// most specific first: hex_dump, at_reply, units_0x, bytes_0x, u_escapes,
+// x_escapes, code_points, percent. A shape other than a dump or an AT reply
+// must read at least one prefixed item (for \x escapes, a "b" before a
+// string counts). Only a paste whose first characters
+// can start a shape is read whole, so plain hex costs a look at its first
+// line.
+[[nodiscard]] Shape recognise_shape(std::u16string_view paste);
+
+// The text a reading in a recognised shape gives, when it is plainly
+// likelier than the automatic one.
+struct ShapeHint {
+  Shape shape = Shape::plain;
+  // What the shaped bytes read as: UTF-16BE for units and code points;
+  // otherwise the cascade's encoding, or the one likelier_reading names
+  // for its result.
+  Encoding encoding = Encoding::none;
+  // At most `preview_units` code units of the shaped text, never ending
+  // inside a surrogate pair.
+  std::u16string preview;
+  ShapeCounts counts;
+};
+
+// Whether a character counts as printable for the hint: everything but
+// control characters other than tab, line feed and carriage return
+// (U+0000-U+001F, U+007F-U+009F), surrogates, private use (U+E000-U+F8FF,
+// planes 15 and 16), noncharacters, and the planes with nothing assigned
+// (U+40000-U+DFFFF). Letters of every script, CJK included, are printable.
+[[nodiscard]] bool is_printable_for_hint(char32_t code_point) noexcept;
+
+// After decode_hex read `paste` as `automatic` (nullptr: decode_hex threw,
+// as for an odd digit count), whether the shape recognise_shape finds gives
+// a plainly likelier text, by this rule: the shaped text, read as
+// ShapeHint::encoding says, is not empty and
+// differs from the automatic one, and either the automatic reading failed,
+// or at least 90 % of the shaped text's code points are printable (see
+// is_printable_for_hint) and no smaller a share than of the automatic
+// text's. Never changes `automatic`; a paste no shape fits, or that reads
+// the same, gives no hint.
+[[nodiscard]] std::optional<ShapeHint> shape_hint(
+    std::u16string_view paste, const DecodedText* automatic,
+    std::size_t preview_units = 24);
+
+// Which units of a paste wrote which canonical digits of its reading in a
+// shape. Positions are code units of the paste and of the canonical digits,
+// counted from 0; a span is [begin, end). An item is a whole wrapped
+// unit of data ("0x48", "\u0048", "%E4", a character that stands for
+// itself; in a dump or an AT reply, the two digits of one byte); the span
+// of an item runs from its first wrapper character to its last digit, and
+// its digits that count are the digits after the wrapper. It keeps a
+// checkpoint every kCheckpointItems items, where reading can start again
+// (for a dump or an AT reply, at a line's start), and a question reads the
+// paste from the checkpoint before its answer: a few bytes per thousand
+// items, whatever the paste's size. The paste is handed to each question
+// and must be the one the map was made from.
+class ShapeMap {
+ public:
+  using Span = DigitLink::Span;
+  static constexpr std::size_t kCheckpointItems = 1024;
+
+  // One pass over `paste` in `shape`; throws as read_shape does.
+  // Shape::plain gives a map of the paste's digits as they stand.
+  [[nodiscard]] static ShapeMap build(std::u16string_view paste, Shape shape);
+
+  [[nodiscard]] Shape shape() const noexcept { return shape_; }
+  // Canonical digits the map covers.
+  [[nodiscard]] std::size_t digit_count() const noexcept { return digits_; }
+
+  // The paste units that wrote canonical digits `digits` (clamped): from
+  // the start of the first item they touch to the end of the last one. An
+  // empty span stands for the item of the digit after it (before it at the
+  // end); nothing for no digits.
+  [[nodiscard]] Span paste_of(Span digits, std::u16string_view paste) const;
+  // The canonical digits of the item paste unit `position` belongs to, or
+  // nothing for a unit left out (a separator, a declaration, an offset, a
+  // character column, a header line).
+  [[nodiscard]] std::optional<Span> digits_of(std::size_t position,
+                                              std::u16string_view paste) const;
+  // For paste units `units` (clamped), whether each is a digit that counts
+  // (or a character that stands for itself); every other unit is a
+  // wrapper or left out. One read from the checkpoint before.
+  [[nodiscard]] std::vector<bool> counting_units(
+      Span units, std::u16string_view paste) const;
+
+ private:
+  struct Checkpoint {
+    std::size_t position = 0;  // paste unit where an item may start
+    std::size_t digit = 0;     // canonical digits before it
+    std::size_t offset = 0;    // a dump's next offset
+    char16_t quote = 0;        // the open quote, inside a string
+  };
+  Shape shape_ = Shape::plain;
+  std::size_t digits_ = 0;
+  std::size_t paste_units_ = 0;
+  std::vector<Checkpoint> checkpoints_;
+  // What reading needs to start again: a dump's style.
+  int dump_style_ = 0;
+  int dump_radix_ = 16;
+  friend class ShapeReader;
+};
+
 }  // namespace tavrolin
