@@ -209,7 +209,7 @@ std::string pack_septets(std::string_view septets, unsigned bit_offset) {
 std::string unpack_septets(std::string_view octets, std::size_t count,
                            unsigned bit_offset) {
   if (bit_offset > 6) throw std::invalid_argument("bit offset above 6");
-  if (bit_offset + 7 * count > 8 * octets.size())
+  if (count > 0 && bit_offset + 7 * count > 8 * octets.size())
     throw std::out_of_range("fewer septets than asked for");
   std::string septets(count, '\0');
   for (std::size_t i = 0; i < count; ++i)
@@ -220,7 +220,7 @@ std::string unpack_septets(std::string_view octets, std::size_t count,
 Gsm7Text decode_gsm7_packed(std::string_view octets, std::size_t count,
                             unsigned bit_offset) {
   if (bit_offset > 6) throw std::invalid_argument("bit offset above 6");
-  if (bit_offset + 7 * count > 8 * octets.size())
+  if (count > 0 && bit_offset + 7 * count > 8 * octets.size())
     throw std::out_of_range("fewer septets than asked for");
   if (bit_offset == 0) {
     // Seven octets make eight septets: one 64-bit load, eight table reads.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -1191,6 +1192,70 @@ std::size_t count_ignored(std::u16string_view paste, std::size_t digits) {
   return code_points(paste) - digits;
 }
 
+// The longest PDU: an SMSC part of 12 octets and an SMS-SUBMIT of 164
+// (TS 23.040 §9.2.2.2: first octet, reference, a destination address of up
+// to 12, PID, DCS, a validity period of up to 7, TP-UDL, 140 of user data).
+// A longer paste is not one PDU, and its digits are never paired as one.
+constexpr std::size_t kLongestPdu = 176;
+
+std::size_t count_digits(std::u16string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), is_hex_digit));
+}
+
+SmsReading read_bare(std::u16string_view paste,
+                     const std::vector<Line>& lines) {
+  SmsReading reading;
+  const std::size_t digits = count_digits(paste);
+  if (digits == 0) throw CodecError("The paste holds no hex digit.");
+  std::exception_ptr whole_fault;
+  try {
+    if (digits > 2 * kLongestPdu)
+      throw MalformedPdu("The paste holds " + bytes(digits / 2) +
+                             ", more than one PDU can have (" +
+                             std::to_string(kLongestPdu) + ").",
+                         "PDU", {0, paste.size()});
+    const PasteBytes all = pair_digits(paste, 0, paste.size());
+    add_message(reading, read_pdu(all, std::nullopt, ""));
+    reading.hex_digits = all.digit_at.size();
+    reading.ignored = all.ignored;
+    return reading;
+  } catch (const CodecError&) {
+    whole_fault = std::current_exception();
+  }
+  // One PDU a line, when every line that is not blank is one. When the
+  // first line is none, the paste was meant as one PDU: its fault stands.
+  std::size_t filled = 0;
+  for (const Line l : lines)
+    filled += !blank(paste.substr(l.begin, l.end - l.begin));
+  if (filled < 2) std::rethrow_exception(whole_fault);
+  std::size_t read_digits = 0;
+  bool first = true;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::u16string_view line =
+        paste.substr(lines[i].begin, lines[i].end - lines[i].begin);
+    if (blank(line)) continue;
+    try {
+      if (count_digits(line) > 2 * kLongestPdu)
+        throw MalformedPdu(
+            "Line " + std::to_string(i + 1) + ": longer than one PDU can be.",
+            "PDU", {lines[i].begin, lines[i].end});
+      const PasteBytes line_bytes =
+          pair_digits(paste, lines[i].begin, lines[i].end);
+      add_message(reading, read_pdu(line_bytes, std::nullopt,
+                                    "Line " + std::to_string(i + 1) + ": "));
+      read_digits += line_bytes.digit_at.size();
+    } catch (const CodecError&) {
+      if (first) std::rethrow_exception(whole_fault);
+      throw;
+    }
+    first = false;
+  }
+  reading.hex_digits = read_digits;
+  reading.ignored = count_ignored(paste, read_digits);
+  return reading;
+}
+
 }  // namespace
 
 SmsReading read_sms(std::u16string_view paste) {
@@ -1202,39 +1267,7 @@ SmsReading read_sms(std::u16string_view paste) {
   if (headed) {
     reading = read_headed(paste, lines);
   } else {
-    const PasteBytes bytes = pair_digits(paste, 0, paste.size());
-    if (bytes.size() == 0) throw CodecError("The paste holds no hex digit.");
-    try {
-      add_message(reading, read_pdu(bytes, std::nullopt, ""));
-      reading.hex_digits = bytes.digit_at.size();
-      reading.ignored = bytes.ignored;
-    } catch (const CodecError&) {
-      // One PDU a line, when every line that is not blank is one.
-      std::size_t filled = 0;
-      for (const Line l : lines)
-        filled += !blank(paste.substr(l.begin, l.end - l.begin));
-      if (filled < 2) throw;
-      SmsReading listing;
-      std::size_t digits = 0;
-      try {
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-          if (blank(
-                  paste.substr(lines[i].begin, lines[i].end - lines[i].begin)))
-            continue;
-          const PasteBytes line_bytes =
-              pair_digits(paste, lines[i].begin, lines[i].end);
-          add_message(listing,
-                      read_pdu(line_bytes, std::nullopt,
-                               "Line " + std::to_string(i + 1) + ": "));
-          digits += line_bytes.digit_at.size();
-        }
-      } catch (const CodecError&) {
-        throw;
-      }
-      reading = std::move(listing);
-      reading.hex_digits = digits;
-      reading.ignored = count_ignored(paste, digits);
-    }
+    reading = read_bare(paste, lines);
   }
   join(reading);
   return reading;
@@ -1355,6 +1388,21 @@ bool printable_words(std::u16string_view text) {
   return space && 10 * good >= 9 * characters;
 }
 
+// Characters the hint judges a long text by.
+constexpr std::size_t kHintSample = 32 * 1024;
+
+// The start of `hex` that holds at most `digits` digits, an even count.
+std::u16string_view leading_digits(std::u16string_view hex,
+                                   std::size_t digits) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < hex.size(); ++i) {
+    if (!is_hex_digit(hex[i])) continue;
+    if (seen == digits) return hex.substr(0, i);
+    ++seen;
+  }
+  return hex;
+}
+
 std::u16string preview_of(std::u16string_view text, std::size_t units) {
   if (text.size() <= units) return std::u16string(text);
   std::size_t end = units;
@@ -1367,7 +1415,10 @@ std::u16string preview_of(std::u16string_view text, std::size_t units) {
 std::optional<SmsHint> likelier_sms_reading(std::u16string_view hex,
                                             const DecodedText& automatic,
                                             std::size_t preview_units) {
-  const bool automatic_words = printable_words(automatic.text);
+  // The automatic text is judged on its start, as the codec's own hint
+  // judges a long text.
+  const bool automatic_words = printable_words(
+      std::u16string_view(automatic.text).substr(0, kHintSample));
   try {
     const SmsReading reading = read_sms(hex);
     const bool headed =
@@ -1378,11 +1429,18 @@ std::optional<SmsHint> likelier_sms_reading(std::u16string_view hex,
   } catch (const std::exception&) {
   }
   if (automatic_words) return std::nullopt;
+  // A leading sample first, so that long hex that is no GSM 7-bit costs
+  // no whole reading.
+  const std::u16string_view sample = leading_digits(hex, 2 * kHintSample);
   for (const SmsKind kind : {SmsKind::gsm7_unpacked, SmsKind::gsm7_packed}) {
+    const auto read = [&](std::u16string_view input) {
+      return kind == SmsKind::gsm7_unpacked ? read_gsm7_unpacked(input)
+                                            : read_gsm7_packed(input);
+    };
     try {
-      const Gsm7Reading reading = kind == SmsKind::gsm7_unpacked
-                                      ? read_gsm7_unpacked(hex)
-                                      : read_gsm7_packed(hex);
+      if (!printable_words(read(sample).text)) continue;
+      const Gsm7Reading reading =
+          sample.size() == hex.size() ? read(sample) : read(hex);
       if (printable_words(reading.text))
         return SmsHint{kind, preview_of(reading.text, preview_units)};
     } catch (const std::exception&) {

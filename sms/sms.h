@@ -297,8 +297,10 @@ struct SmsHint {
 //  2. GSM 7-bit (unpacked), then (packed): it reads the hex, its text is
 //     printable words and the automatic text is not.
 // Printable words: at least four characters, a space among them, and at
-// least 90 % letters, digits, spaces and ASCII punctuation. The automatic
-// result itself is never changed.
+// least 90 % letters, digits, spaces and ASCII punctuation. Long texts are
+// judged by their first 32 Ki characters, and GSM 7-bit must fit a leading
+// sample before it is read whole. The automatic result itself is never
+// changed.
 [[nodiscard]] std::optional<SmsHint> likelier_sms_reading(
     std::u16string_view hex, const DecodedText& automatic,
     std::size_t preview_units = 24);
