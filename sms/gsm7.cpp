@@ -1,7 +1,5 @@
 // The GSM 7-bit alphabet both ways, packed septets, and what a text costs.
 #include <array>
-#include <bit>
-#include <cstring>
 #include <stdexcept>
 
 #include "sms/sms.h"
@@ -232,10 +230,11 @@ Gsm7Text decode_gsm7_packed(std::string_view octets, std::size_t count,
     std::size_t done = 0;
     bool escape = false;
     while (done + 8 <= count && (done / 8) * 7 + 8 <= octets.size()) {
+      // Little-endian whatever the processor: compilers make this one load.
       std::uint64_t word = 0;
-      std::memcpy(&word, in + (done / 8) * 7, 8);
-      if constexpr (std::endian::native == std::endian::big)
-        word = __builtin_bswap64(word);
+      const char* group = in + (done / 8) * 7;
+      for (unsigned k = 0; k < 8; ++k)
+        word |= std::uint64_t{static_cast<unsigned char>(group[k])} << (8 * k);
       unsigned found = 0;
       for (unsigned k = 0; k < 8; ++k) {
         const auto code = static_cast<std::uint8_t>((word >> (7 * k)) & 0x7F);
