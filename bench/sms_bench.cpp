@@ -95,8 +95,8 @@ void listing_read_sms(benchmark::State& state) {
     benchmark::DoNotOptimize(reading.text.data());
   }
   state.counters["messages"] = static_cast<double>(messages);
-  state.SetBytesProcessed(
-      static_cast<std::int64_t>(state.iterations() * paste.size() * 2));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(paste.size() * 2));
 }
 BENCHMARK(listing_read_sms)
     ->Name("listing/read_sms")
@@ -108,8 +108,8 @@ void listing_decode_hex(benchmark::State& state) {
     const DecodedText decoded = decode_hex_as(paste, Encoding::latin1);
     benchmark::DoNotOptimize(decoded.text.data());
   }
-  state.SetBytesProcessed(
-      static_cast<std::int64_t>(state.iterations() * paste.size() * 2));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(paste.size() * 2));
 }
 BENCHMARK(listing_decode_hex)
     ->Name("listing/decode_hex_as_latin1")
@@ -123,8 +123,8 @@ void listing_memcpy(benchmark::State& state) {
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(
-      static_cast<std::int64_t>(state.iterations() * paste.size() * 2));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(paste.size() * 2));
 }
 BENCHMARK(listing_memcpy)
     ->Name("listing/memcpy")
@@ -137,8 +137,8 @@ void gsm7_decode(benchmark::State& state, bool escapes) {
     const sms::Gsm7Text text = sms::decode_gsm7_packed(octets, count);
     benchmark::DoNotOptimize(text.text.data());
   }
-  state.SetBytesProcessed(
-      static_cast<std::int64_t>(state.iterations() * octets.size()));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(octets.size()));
 }
 BENCHMARK_CAPTURE(gsm7_decode, plain, false)
     ->Name("gsm7/packed_decode")
@@ -157,8 +157,8 @@ void gsm7_memcpy(benchmark::State& state) {
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(
-      static_cast<std::int64_t>(state.iterations() * octets.size()));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(octets.size()));
 }
 BENCHMARK(gsm7_memcpy)->Name("gsm7/memcpy")->Unit(benchmark::kMicrosecond);
 
@@ -169,8 +169,8 @@ void cost(benchmark::State& state) {
     const sms::SmsCost c = sms::sms_cost(text);
     benchmark::DoNotOptimize(c.parts);
   }
-  state.SetBytesProcessed(
-      static_cast<std::int64_t>(state.iterations() * text.size() * 2));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(text.size() * 2));
 }
 BENCHMARK(cost)->Name("cost/sms_cost")->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,5 @@
 // The GSM 7-bit alphabet both ways, packed septets, and what a text costs.
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -78,7 +79,8 @@ inline std::uint8_t septet_at(std::string_view octets, std::size_t index,
   const std::size_t bit = bit_offset + 7 * index;
   const std::size_t byte = bit / 8;
   const unsigned shift = bit % 8;
-  unsigned value = static_cast<unsigned char>(octets[byte]) >> shift;
+  unsigned value =
+      static_cast<unsigned>(static_cast<unsigned char>(octets[byte])) >> shift;
   if (shift > 1 && byte + 1 < octets.size())
     value |= static_cast<unsigned>(static_cast<unsigned char>(octets[byte + 1]))
              << (8 - shift);
@@ -224,29 +226,39 @@ Gsm7Text decode_gsm7_packed(std::string_view octets, std::size_t count,
     // Seven octets make eight septets: one 64-bit load, eight table reads.
     // The first escape sends the whole text to the general loop.
     Gsm7Text result;
-    result.text = std::u16string(count, u'\0');
+#if defined(__cpp_lib_string_resize_and_overwrite)
+    // Every unit is written below; skip the zero fill.
+    result.text.resize_and_overwrite(
+        count, [](char16_t*, std::size_t n) { return n; });
+#else
+    result.text.resize(count);
+#endif
     char16_t* out = result.text.data();
-    const char* in = octets.data();
-    std::size_t done = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(octets.data());
+    // Whole groups whose 64-bit load stays inside the octets.
+    const std::size_t loads =
+        octets.size() >= 8 ? (octets.size() - 8) / 7 + 1 : 0;
+    const std::size_t groups = std::min(count / 8, loads);
     bool escape = false;
-    while (done + 8 <= count && (done / 8) * 7 + 8 <= octets.size()) {
+    for (std::size_t g = 0; g < groups; ++g) {
       // Little-endian whatever the processor: compilers make this one load.
+      const unsigned char* group = in + 7 * g;
       std::uint64_t word = 0;
-      const char* group = in + (done / 8) * 7;
       for (unsigned k = 0; k < 8; ++k)
-        word |= std::uint64_t{static_cast<unsigned char>(group[k])} << (8 * k);
+        word |= std::uint64_t{group[k]} << (8 * k);
       unsigned found = 0;
+      char16_t* lane = out + 8 * g;
       for (unsigned k = 0; k < 8; ++k) {
         const auto code = static_cast<std::uint8_t>((word >> (7 * k)) & 0x7F);
         found |= code == kGsm7Escape;
-        out[done + k] = kDefault[code];
+        lane[k] = kDefault[code];
       }
       if (found) {
         escape = true;
         break;
       }
-      done += 8;
     }
+    std::size_t done = 8 * groups;
     if (!escape) {
       for (; done < count; ++done) {
         const std::uint8_t code = septet_at(octets, done, 0);

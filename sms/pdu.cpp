@@ -102,6 +102,7 @@ PasteBytes pair_digits(std::u16string_view paste, std::size_t begin,
                        std::size_t end) {
   PasteBytes result;
   result.digit_at.reserve(end - begin);
+  result.bytes.reserve((end - begin) / 2);
   std::size_t others = 0;
   unsigned high = 0;
   for (std::size_t i = begin; i < end; ++i) {
@@ -851,6 +852,7 @@ class PduReader {
                       "TP-UD: UCS-2 text of " + std::to_string(count) +
                           " bytes has an odd byte count."};
         m_.text.reserve(count / 2);
+        m_.unit_digits.reserve(count / 2);
         for (std::size_t i = text_first; i < ud_end; i += 2) {
           m_.text.push_back(
               static_cast<char16_t>((b_.at(i) << 8) | b_.at(i + 1)));
@@ -1077,6 +1079,10 @@ void join(SmsReading& reading) {
     reading.text.push_back(u'\n');
     reading.unit_digits.push_back({m.digits.begin, m.digits.begin});
   };
+  std::size_t units = reading.messages.size();
+  for (const SmsMessage& m : reading.messages) units += m.text.size();
+  reading.text.reserve(units);
+  reading.unit_digits.reserve(units);
   std::vector<bool> done(reading.messages.size(), false);
   for (std::size_t i = 0; i < reading.messages.size(); ++i) {
     if (done[i]) continue;
