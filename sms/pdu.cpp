@@ -87,7 +87,10 @@ struct PasteBytes {
   [[nodiscard]] std::string typed(std::size_t first, std::size_t last) const {
     std::string out;
     out.reserve(2 * (last - first));
-    for (std::size_t i = first; i < last; ++i) out += hex_byte(at(i));
+    for (std::size_t i = first; i < last; ++i) {
+      out.push_back(kHex[at(i) >> 4]);
+      out.push_back(kHex[at(i) & 0xF]);
+    }
     return out;
   }
 };
@@ -101,8 +104,10 @@ unsigned digit_value(char16_t unit) {
 PasteBytes pair_digits(std::u16string_view paste, std::size_t begin,
                        std::size_t end) {
   PasteBytes result;
-  result.digit_at.reserve(end - begin);
-  result.bytes.reserve((end - begin) / 2);
+  // Sized for the most digits there can be, written by index, cut after.
+  result.digit_at.resize(end - begin);
+  result.bytes.resize((end - begin) / 2);
+  std::size_t digits = 0;
   std::size_t others = 0;
   unsigned high = 0;
   for (std::size_t i = begin; i < end; ++i) {
@@ -113,16 +118,17 @@ PasteBytes pair_digits(std::u16string_view paste, std::size_t begin,
                   is_high_surrogate(paste[i - 1]));
       continue;
     }
-    if (result.digit_at.size() % 2 == 0) {
+    if (digits % 2 == 0) {
       high = digit_value(unit);
     } else {
-      result.bytes.push_back(
-          static_cast<char>((high << 4) | digit_value(unit)));
+      result.bytes[digits / 2] =
+          static_cast<char>((high << 4) | digit_value(unit));
     }
-    result.digit_at.push_back(i);
+    result.digit_at[digits++] = i;
   }
-  if (result.digit_at.size() % 2 != 0)
-    throw OddHexDigitCount(result.digit_at.size());
+  if (digits % 2 != 0) throw OddHexDigitCount(digits);
+  result.digit_at.resize(digits);
+  result.bytes.resize(digits / 2);
   result.ignored = others;
   return result;
 }
@@ -347,6 +353,8 @@ class PduReader {
 
   void read(bool with_smsc) {
     m_.has_smsc = with_smsc;
+    // Room for every field of the longest PDU and a few header elements.
+    m_.fields.reserve(20);
     if (with_smsc) read_smsc();
     const std::size_t first = pos_;
     const unsigned fo = take("First octet");
