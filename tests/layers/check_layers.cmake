@@ -3,6 +3,8 @@
 # The layers, lowest first; each may include its own headers and those of
 # the layers before it:
 #   codec       the conversion core: the standard library only, no Qt
+#   sms         GSM 7-bit and SMS PDUs: the standard library and the codec,
+#               no Qt
 #   app/box     the exact-text box
 #   app/link    the boxes linked after a conversion
 #   app/window  App, its sentences, the platform bits and main
@@ -10,7 +12,7 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P check_layers.cmake")
 endif()
 
-set(layers codec app/box app/link app/window)
+set(layers codec sms app/box app/link app/window)
 set(faults 0)
 set(allowed)
 foreach(layer IN LISTS layers)
@@ -23,14 +25,15 @@ foreach(layer IN LISTS layers)
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$"
         "\\1" header "${line}")
-      if(layer STREQUAL "codec" AND header MATCHES "^Q")
+      if((layer STREQUAL "codec" OR layer STREQUAL "sms")
+          AND header MATCHES "^Q")
         message(NOTICE "${shown}: includes <${header}>: "
           "the core uses no Qt")
         math(EXPR faults "${faults} + 1")
         continue()
       endif()
       # Only the project's own headers name a folder of a layer.
-      if(NOT header MATCHES "^(codec|app)/")
+      if(NOT header MATCHES "^(codec|sms|app)/")
         continue()
       endif()
       set(ok FALSE)
