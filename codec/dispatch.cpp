@@ -136,6 +136,11 @@ const KernelSet& active_kernel_set() { return active_kernel_choice().set; }
 
 const Kernels& active_kernels() { return *active_kernel_set().kernels; }
 
+std::size_t utf8_to_utf16(const unsigned char* in, std::size_t n,
+                          char16_t* out) {
+  return active_kernels().utf8_to_utf16(in, n, out);
+}
+
 }  // namespace tavrolin::detail
 
 namespace tavrolin {
