@@ -152,6 +152,8 @@ TAVROLIN_AVX2 std::size_t count_hex_digits(const char16_t* in, std::size_t n) {
 
 // Nibbles are gathered in a small buffer and paired 64 at a time, so blocks
 // with separators and an odd digit at a block end need no special pairing.
+// A block of digits only that starts on a byte needs none of that and is
+// paired straight into the output, so plain hex never touches the buffer.
 constexpr std::size_t stage_size = 4096;
 
 // Appends the bytes of `v` chosen by the 16-bit `mask` to stage at fill.
@@ -203,7 +205,20 @@ TAVROLIN_AVX2 HexScan hex_digits_to_bytes(const char16_t* in, std::size_t n,
     const __m256i bytes = narrow(in + i);
     const __m256i nibbles = classify(bytes, valid);
     const unsigned mask = mask_of(valid);
-    if (mask == 0xFFFFFFFF) {
+    if (mask == 0xFFFFFFFF && fill % 2 == 0) {
+      // Digits only, on a byte boundary: paired straight into out, past the
+      // stage, once the stage has given up what it holds.
+      if (fill != 0) {
+        out = pair_staged(stage, fill, out);
+        out = pair_nibbles(stage, fill, out);
+        fill = 0;
+      }
+      const __m256i pairs16 = _mm256_maddubs_epi16(nibbles, splat16(0x0110));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                       _mm_packus_epi16(_mm256_castsi256_si128(pairs16),
+                                        _mm256_extracti128_si256(pairs16, 1)));
+      out += 16;
+    } else if (mask == 0xFFFFFFFF) {
       store(stage + fill, nibbles);
       fill += 32;
     } else {
@@ -256,19 +271,19 @@ TAVROLIN_AVX2 bool utf16_from_bytes(const unsigned char* in, std::size_t units,
                     : utf16_from_bytes_in<false>(in, units, out);
 }
 
-
 // UTF-8 validation by byte pairs: each bit of the three tables names one
 // malformation, set where a byte's high nibble (first table), the previous
 // byte's low nibble (second) or this byte's high nibble (third) allows it;
 // a bit left in all three is an error. Third and fourth bytes of a sequence
 // are continuations after continuations, which the lengths check apart.
 namespace utf8_flag {
-constexpr int too_short = 1 << 0;   // a lead or ASCII where a continuation is due
-constexpr int too_long = 1 << 1;    // a continuation after ASCII
-constexpr int overlong_3 = 1 << 2;  // E0 80-9F
-constexpr int too_large = 1 << 3;   // F4 90-BF, F5-FF
-constexpr int surrogate = 1 << 4;   // ED A0-BF
-constexpr int overlong_2 = 1 << 5;  // C0, C1
+constexpr int too_short = 1
+                          << 0;   // a lead or ASCII where a continuation is due
+constexpr int too_long = 1 << 1;  // a continuation after ASCII
+constexpr int overlong_3 = 1 << 2;      // E0 80-9F
+constexpr int too_large = 1 << 3;       // F4 90-BF, F5-FF
+constexpr int surrogate = 1 << 4;       // ED A0-BF
+constexpr int overlong_2 = 1 << 5;      // C0, C1
 constexpr int too_large_1000 = 1 << 6;  // F5-FF 80-8F
 constexpr int overlong_4 = 1 << 6;      // F0 80-8F
 constexpr int two_conts = 1 << 7;       // a continuation after one
@@ -318,8 +333,8 @@ TAVROLIN_AVX2 inline __m256i utf8_errors(__m256i block, __m256i previous) {
               too_short | too_large | too_large_1000 | overlong_4),
       high_nibbles(prev1));
   const __m256i byte_1_low = _mm256_shuffle_epi8(
-      table16(carry | overlong_3 | overlong_2 | overlong_4,
-              carry | overlong_2, carry, carry, carry | too_large,
+      table16(carry | overlong_3 | overlong_2 | overlong_4, carry | overlong_2,
+              carry, carry, carry | too_large,
               carry | too_large | too_large_1000,
               carry | too_large | too_large_1000,
               carry | too_large | too_large_1000,
@@ -339,21 +354,21 @@ TAVROLIN_AVX2 inline __m256i utf8_errors(__m256i block, __m256i previous) {
   constexpr int continuation_101 =
       too_long | overlong_2 | two_conts | surrogate | too_large;
   const __m256i byte_2_high = _mm256_shuffle_epi8(
-      table16(too_short, too_short, too_short, too_short, too_short,
-              too_short, too_short, too_short, continuation_1000,
-              continuation_1001, continuation_101, continuation_101,
-              too_short, too_short, too_short, too_short),
+      table16(too_short, too_short, too_short, too_short, too_short, too_short,
+              too_short, too_short, continuation_1000, continuation_1001,
+              continuation_101, continuation_101, too_short, too_short,
+              too_short, too_short),
       high_nibbles(block));
-  const __m256i pair_errors = _mm256_and_si256(
-      _mm256_and_si256(byte_1_high, byte_1_low), byte_2_high);
+  const __m256i pair_errors =
+      _mm256_and_si256(_mm256_and_si256(byte_1_high, byte_1_low), byte_2_high);
   // Only a byte two after a lead of three or more, or three after one of
   // four, must be a continuation after a continuation: those leads are
   // E0 and up, F0 and up, which the saturating subtractions alone carry
   // into the high bit.
-  const __m256i third = _mm256_subs_epu8(bytes_before<2>(block, previous),
-                                         splat8(0xE0 - 0x80));
-  const __m256i fourth = _mm256_subs_epu8(bytes_before<3>(block, previous),
-                                          splat8(0xF0 - 0x80));
+  const __m256i third =
+      _mm256_subs_epu8(bytes_before<2>(block, previous), splat8(0xE0 - 0x80));
+  const __m256i fourth =
+      _mm256_subs_epu8(bytes_before<3>(block, previous), splat8(0xF0 - 0x80));
   const __m256i must_continue =
       _mm256_and_si256(_mm256_or_si256(third, fourth), splat8(0x80));
   return _mm256_xor_si256(must_continue, pair_errors);
@@ -402,13 +417,14 @@ TAVROLIN_AVX2 inline __m128i unit_shuffle(unsigned mask) {
 TAVROLIN_AVX2 inline std::size_t utf8_block_to_utf16(const unsigned char* in,
                                                      __m128i raw,
                                                      char16_t*& out) {
-  const __m128i raw1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
-  const __m128i raw2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2));
+  const __m128i raw1 =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+  const __m128i raw2 =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2));
   const unsigned starts = not_continuation(raw);
-  const unsigned lead4 =
-      static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_cmpgt_epi8(raw, _mm_set1_epi8(static_cast<char>(0xEF))))) &
-      static_cast<unsigned>(_mm_movemask_epi8(raw));
+  const unsigned lead4 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(
+                             raw, _mm_set1_epi8(static_cast<char>(0xEF))))) &
+                         static_cast<unsigned>(_mm_movemask_epi8(raw));
   // All 16 bytes if a character starts at in[16], else up to the start of
   // the last character, which runs past the block.
   const std::size_t taken =
@@ -435,7 +451,8 @@ TAVROLIN_AVX2 inline std::size_t utf8_block_to_utf16(const unsigned char* in,
       _mm256_or_si256(_mm256_and_si256(low12, splat16(0x3FF)), splat16(0xDC00));
   __m256i units = _mm256_blendv_epi8(low_surrogate, own,
                                      _mm256_cmpgt_epi16(splat16(0x80), own));
-  units = _mm256_blendv_epi8(units, two, _mm256_cmpgt_epi16(own, splat16(0xBF)));
+  units =
+      _mm256_blendv_epi8(units, two, _mm256_cmpgt_epi16(own, splat16(0xBF)));
   units =
       _mm256_blendv_epi8(units, three, _mm256_cmpgt_epi16(own, splat16(0xDF)));
   units = _mm256_blendv_epi8(units, high_surrogate,
@@ -498,7 +515,8 @@ TAVROLIN_AVX2 std::size_t utf8_to_utf16_avx2(const unsigned char* in,
       checked += 32;
     }
     if (checked < i + block_reach) break;
-    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i raw =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
     if (_mm_movemask_epi8(raw) == 0) {
       widen_ascii(raw, out);
       i += 16;

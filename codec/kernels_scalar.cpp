@@ -68,9 +68,9 @@ bool utf16_from_bytes(const unsigned char* in, std::size_t units,
 
 }  // namespace
 
-const Kernels scalar_kernels = {encode_units,        find_unpaired_surrogate,
-                                count_hex_digits,    hex_digits_to_bytes,
-                                utf16_from_bytes,    scalar_utf8_to_utf16};
+const Kernels scalar_kernels = {encode_units,     find_unpaired_surrogate,
+                                count_hex_digits, hex_digits_to_bytes,
+                                utf16_from_bytes, scalar_utf8_to_utf16};
 
 std::size_t scalar_utf8_to_utf16(const unsigned char* in, std::size_t n,
                                  char16_t* out) {

@@ -26,7 +26,8 @@
 //          0xFF lane in `valid` for the digits: b - '0' <= 9 or
 //          (b | 0x20) - 'a' <= 5, both as unsigned byte compares.
 // compact  appends the digits' values to a stage buffer. A block of digits
-//          only (mask 0xFFFF) is stored whole. Otherwise the movemask of
+//          only (mask 0xFFFF) is stored whole; on AVX2, when the stage
+//          holds an even count, it is paired into the output directly. Otherwise the movemask of
 //          `valid`, here 0x8DEF, picks the lanes: SSE2 copies them one by
 //          one; SSSE3 and AVX2 shuffle each 8-lane half by compact_table:
 //

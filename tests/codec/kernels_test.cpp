@@ -245,7 +245,8 @@ void expect_utf8_as_scalar(const Kernels& tested, const std::string& bytes,
   const std::vector<unsigned char> in(first + offset, first + offset + n);
   std::vector<char16_t> want(n, sentinel);
   std::vector<char16_t> got(n, sentinel);
-  const std::size_t want_units = scalar_utf8_to_utf16(in.data(), n, want.data());
+  const std::size_t want_units =
+      scalar_utf8_to_utf16(in.data(), n, want.data());
   const std::size_t got_units = tested.utf8_to_utf16(in.data(), n, got.data());
   ASSERT_EQ(got_units, want_units)
       << what << ", offset " << offset << ", length " << n;
