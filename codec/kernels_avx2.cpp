@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #define TAVROLIN_AVX2 TAVROLIN_TARGET("avx2,popcnt")
@@ -392,21 +393,31 @@ constexpr std::array<std::array<unsigned char, 16>, 256> make_unit_compact() {
 }
 constexpr auto unit_compact = make_unit_compact();
 
-// Bit k set where byte k of `v` starts a character (is no 10xxxxxx).
-TAVROLIN_AVX2 inline unsigned not_continuation(__m128i v) {
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_set1_epi8(-65))));
-}
-
 TAVROLIN_AVX2 inline __m128i unit_shuffle(unsigned mask) {
   return _mm_loadu_si128(
       reinterpret_cast<const __m128i*>(unit_compact[mask].data()));
 }
 
-// Converts the whole characters that start in in[0, 16) and end by
-// in[16], reading in[0, 18), which must be well-formed UTF-8 starting on a
-// character. Writes their units at out, up to 16 units of room past the
-// units it keeps, and returns the bytes taken.
+// Where characters start in 32 checked bytes (no 10xxxxxx), and where a
+// lead of four bytes stands; the conversion reads them from these masks,
+// so the length of one step does not wait on the loads of the step before.
+struct Utf8Marks {
+  std::uint64_t starts;
+  std::uint64_t lead4;
+};
+
+TAVROLIN_AVX2 inline Utf8Marks marks_of(__m256i block) {
+  const auto starts = mask_of(_mm256_cmpgt_epi8(block, splat8(-65)));
+  const auto lead4 =
+      mask_of(_mm256_cmpgt_epi8(block, splat8(0xEF))) & mask_of(block);
+  return {starts, lead4};
+}
+
+// Converts the whole characters that start in in[0, 16) and end by in[16],
+// reading in[0, 18), which must be well-formed UTF-8 starting on a
+// character; `starts` and `lead4` mark in[0, 17). Writes their units at
+// out, with up to 16 units of room past those it keeps, and returns the
+// bytes taken.
 //
 // Every byte lane computes the unit its byte would start, from itself and
 // the two bytes after it: ASCII itself, a lead of two or three bytes its
@@ -415,29 +426,29 @@ TAVROLIN_AVX2 inline __m128i unit_shuffle(unsigned mask) {
 // four. Then the lanes of the leads, and those after leads of four, are
 // packed to the front, eight lanes at a time.
 TAVROLIN_AVX2 inline std::size_t utf8_block_to_utf16(const unsigned char* in,
-                                                     __m128i raw,
+                                                     std::uint64_t starts,
+                                                     std::uint64_t lead4,
                                                      char16_t*& out) {
-  const __m128i raw1 =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
-  const __m128i raw2 =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2));
-  const unsigned starts = not_continuation(raw);
-  const unsigned lead4 = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(
-                             raw, _mm_set1_epi8(static_cast<char>(0xEF))))) &
-                         static_cast<unsigned>(_mm_movemask_epi8(raw));
   // All 16 bytes if a character starts at in[16], else up to the start of
   // the last character, which runs past the block.
+  const auto first16 = static_cast<unsigned>(starts & 0xFFFF);
   const std::size_t taken =
-      (not_continuation(raw1) >> 15) != 0
+      (starts >> 16 & 1) != 0
           ? 16
-          : static_cast<std::size_t>(std::bit_width(starts)) - 1;
-  const unsigned keep = (starts | lead4 << 1) & ((1U << taken) - 1);
+          : static_cast<std::size_t>(std::bit_width(first16)) - 1;
+  const unsigned keep = (first16 | static_cast<unsigned>(lead4 & 0xFFFF) << 1) &
+                        ((1U << taken) - 1);
 
-  const __m256i own = _mm256_cvtepu8_epi16(raw);
-  const __m256i c1 =
-      _mm256_and_si256(_mm256_cvtepu8_epi16(raw1), splat16(0x3F));
-  const __m256i c2 =
-      _mm256_and_si256(_mm256_cvtepu8_epi16(raw2), splat16(0x3F));
+  const __m256i own = _mm256_cvtepu8_epi16(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+  const __m256i c1 = _mm256_and_si256(
+      _mm256_cvtepu8_epi16(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1))),
+      splat16(0x3F));
+  const __m256i c2 = _mm256_and_si256(
+      _mm256_cvtepu8_epi16(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2))),
+      splat16(0x3F));
   const __m256i low12 = _mm256_or_si256(_mm256_slli_epi16(c1, 6), c2);
   const __m256i two = _mm256_or_si256(
       _mm256_slli_epi16(_mm256_and_si256(own, splat16(0x1F)), 6), c1);
@@ -483,14 +494,16 @@ TAVROLIN_AVX2 inline void widen_ascii(__m128i ascii, char16_t* out) {
 TAVROLIN_AVX2 std::size_t utf8_to_utf16_avx2(const unsigned char* in,
                                              std::size_t n, char16_t* out) {
   constexpr auto failed = static_cast<std::size_t>(-1);
-  // A block reads 18 bytes.
-  constexpr std::size_t block_reach = 18;
+  // A step reads 18 bytes.
+  constexpr std::size_t step_reach = 18;
   char16_t* const start = out;
   std::size_t i = 0;
   // Bytes in[0, checked) are known well-formed but for a sequence cut at
-  // their end; `previous` holds the 32 bytes before `checked`.
+  // their end; `previous` holds the 32 bytes before `checked`, and `marks`
+  // mark the 64 before it, the older half in the low bits.
   std::size_t checked = 0;
   __m256i previous = _mm256_setzero_si256();
+  Utf8Marks marks{0, 0};
   for (;;) {
     if (n - i >= 32) {
       const __m256i block = load(in + i);
@@ -503,27 +516,28 @@ TAVROLIN_AVX2 std::size_t utf8_to_utf16_avx2(const unsigned char* in,
         if (i > checked) {
           checked = i;
           previous = block;
+          // Conversion now starts at `checked`: the older half is unused.
+          marks = {~std::uint64_t{0}, 0};
         }
         continue;
       }
     }
-    while (checked < i + block_reach && n - checked >= 32) {
+    while (checked < i + step_reach && n - checked >= 32) {
       const __m256i block = load(in + checked);
       const __m256i errors = utf8_errors(block, previous);
       if (!_mm256_testz_si256(errors, errors)) return failed;
+      const Utf8Marks added = marks_of(block);
+      marks = {marks.starts >> 32 | added.starts << 32,
+               marks.lead4 >> 32 | added.lead4 << 32};
       previous = block;
       checked += 32;
     }
-    if (checked < i + block_reach) break;
-    const __m128i raw =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    if (_mm_movemask_epi8(raw) == 0) {
-      widen_ascii(raw, out);
-      i += 16;
-      out += 16;
-      continue;
-    }
-    i += utf8_block_to_utf16(in + i, raw, out);
+    if (checked < i + step_reach) break;
+    // i lies within the 46 bytes before checked - step_reach, so the 17
+    // marks from i on are all in `marks`.
+    const std::size_t at = i + 64 - checked;
+    i +=
+        utf8_block_to_utf16(in + i, marks.starts >> at, marks.lead4 >> at, out);
   }
   const std::size_t rest = scalar_utf8_to_utf16(in + i, n - i, out);
   if (rest == failed) return failed;
