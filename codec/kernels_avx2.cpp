@@ -482,20 +482,45 @@ TAVROLIN_AVX2 inline std::size_t utf8_block_to_utf16(const unsigned char* in,
   return taken;
 }
 
+// Eight characters of three bytes each from in[0, 24) to out[0, 8): each
+// 128-bit half takes four of them, a character's bytes last first in a
+// 32-bit lane, so that each byte's bits only move down.
+TAVROLIN_AVX2 inline void utf8_three_byte_run(const unsigned char* in,
+                                              char16_t* out) {
+  const __m256i bytes =
+      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12),
+                          reinterpret_cast<const __m128i*>(in));
+  const __m256i order =
+      _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1,  //
+                       2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  const __m256i v = _mm256_shuffle_epi8(bytes, order);
+  const __m256i units = _mm256_or_si256(
+      _mm256_or_si256(
+          _mm256_and_si256(v, _mm256_set1_epi32(0x3F)),
+          _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0x3F00)), 2)),
+      _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0x0F0000)), 4));
+  // Each half packs its four units twice; the first of each half is kept.
+  const __m256i packed =
+      _mm256_permute4x64_epi64(_mm256_packus_epi32(units, units), 0x08);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm256_castsi256_si128(packed));
+}
+
 TAVROLIN_AVX2 inline void widen_ascii(__m128i ascii, char16_t* out) {
   store(out, _mm256_cvtepu8_epi16(ascii));
 }
 
 // Validation runs in 32-byte blocks ahead of the conversion, which takes
-// 32 bytes of ASCII at once and anything else 13 to 16 bytes at a time. The
+// 32 bytes of ASCII at once, 24 of three-byte characters only, and anything
+// else 13 to 16 bytes at a time. The
 // bytes after the last block go to the scalar decoder from the first
 // character not yet converted, which also finds a sequence cut short at
 // the end.
 TAVROLIN_AVX2 std::size_t utf8_to_utf16_avx2(const unsigned char* in,
                                              std::size_t n, char16_t* out) {
   constexpr auto failed = static_cast<std::size_t>(-1);
-  // A step reads 18 bytes.
-  constexpr std::size_t step_reach = 18;
+  // A step reads up to 32 bytes and the marks of 25.
+  constexpr std::size_t step_reach = 32;
   char16_t* const start = out;
   std::size_t i = 0;
   // Bytes in[0, checked) are known well-formed but for a sequence cut at
@@ -533,11 +558,19 @@ TAVROLIN_AVX2 std::size_t utf8_to_utf16_avx2(const unsigned char* in,
       checked += 32;
     }
     if (checked < i + step_reach) break;
-    // i lies within the 46 bytes before checked - step_reach, so the 17
-    // marks from i on are all in `marks`.
+    // i lies within the 32 bytes before checked - step_reach, so the marks
+    // of the 32 bytes from i on are all in `marks`.
     const std::size_t at = i + 64 - checked;
-    i +=
-        utf8_block_to_utf16(in + i, marks.starts >> at, marks.lead4 >> at, out);
+    const std::uint64_t starts = marks.starts >> at;
+    // Characters start every third byte up to in[i + 24]: CJK and other
+    // text of three-byte characters only, eight a step.
+    if ((starts & 0x1FFFFFF) == 0x1249249) {
+      utf8_three_byte_run(in + i, out);
+      i += 24;
+      out += 8;
+      continue;
+    }
+    i += utf8_block_to_utf16(in + i, starts, marks.lead4 >> at, out);
   }
   const std::size_t rest = scalar_utf8_to_utf16(in + i, n - i, out);
   if (rest == failed) return failed;
