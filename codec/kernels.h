@@ -110,8 +110,8 @@ struct KernelSet {
 };
 
 // Every set any build knows, in the order runnable_kernel_sets lists them.
-inline constexpr std::array<std::string_view, 4> kernel_set_names = {
-    "scalar", "sse2", "ssse3", "avx2"};
+inline constexpr std::array<std::string_view, 5> kernel_set_names = {
+    "scalar", "sse2", "ssse3", "avx2", "avx512"};
 
 // Every set this processor can run: scalar first, the fastest last. The list
 // ignores kernel_set_variable, so the kernel tests always compare them all.

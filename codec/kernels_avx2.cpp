@@ -577,11 +577,151 @@ TAVROLIN_AVX2 std::size_t utf8_to_utf16_avx2(const unsigned char* in,
   return static_cast<std::size_t>(out - start) + rest;
 }
 
+// The AVX-512 set differs from the AVX2 set in its UTF-8 step alone: the
+// same check in 32-byte blocks, then 29 to 32 bytes converted a step, the
+// kept units packed by one compress instruction (VBMI2) in place of the
+// tables.
+#if defined(TAVROLIN_AVX512_KERNELS)
+#define TAVROLIN_AVX512 \
+  TAVROLIN_TARGET("avx2,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi2")
+
+// Marks of 128 bytes, the older half in `low`.
+struct WideMarks {
+  std::uint64_t low;
+  std::uint64_t high;
+
+  // The marks from byte `at` on, at in [63, 95], so that 33 of them are
+  // there.
+  [[nodiscard]] std::uint64_t from(std::size_t at) const {
+    return at < 64 ? low >> at | high << (64 - at) : high >> (at - 64);
+  }
+  void push(std::uint64_t block) {
+    low = low >> 32 | high << 32;
+    high = high >> 32 | block << 32;
+  }
+};
+
+// 32 bytes from p, each in a 16-bit lane.
+TAVROLIN_AVX512 inline __m512i widen32(const unsigned char* p) {
+  return _mm512_cvtepu8_epi16(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+// As utf8_block_to_utf16, for the characters that start in in[0, 32) and
+// end by in[32], reading in[0, 34); `starts` and `lead4` mark in[0, 33).
+// Writes up to 32 units of room.
+TAVROLIN_AVX512 inline std::size_t utf8_wide_block_to_utf16(
+    const unsigned char* in, std::uint64_t starts, std::uint64_t lead4,
+    char16_t*& out) {
+  const auto first32 = static_cast<std::uint32_t>(starts);
+  const std::size_t taken =
+      (starts >> 32 & 1) != 0
+          ? 32
+          : static_cast<std::size_t>(std::bit_width(first32)) - 1;
+  const auto keep = static_cast<__mmask32>(
+      (first32 | static_cast<std::uint32_t>(lead4 << 1)) &
+      ((std::uint64_t{1} << taken) - 1));
+  const __m512i own = widen32(in);
+  const __m512i six_bits = _mm512_set1_epi16(0x3F);
+  const __m512i c1 = _mm512_and_si512(widen32(in + 1), six_bits);
+  const __m512i c2 = _mm512_and_si512(widen32(in + 2), six_bits);
+  const __m512i low12 = _mm512_or_si512(_mm512_slli_epi16(c1, 6), c2);
+  const __m512i two = _mm512_or_si512(
+      _mm512_slli_epi16(_mm512_and_si512(own, _mm512_set1_epi16(0x1F)), 6), c1);
+  const __m512i three = _mm512_or_si512(_mm512_slli_epi16(own, 12), low12);
+  const __m512i high_surrogate = _mm512_add_epi16(
+      _mm512_or_si512(
+          _mm512_slli_epi16(_mm512_and_si512(own, _mm512_set1_epi16(0x07)), 8),
+          _mm512_srli_epi16(low12, 4)),
+      _mm512_set1_epi16(static_cast<short>(0xD800 - (0x10000 >> 10))));
+  const __m512i low_surrogate =
+      _mm512_or_si512(_mm512_and_si512(low12, _mm512_set1_epi16(0x3FF)),
+                      _mm512_set1_epi16(static_cast<short>(0xDC00)));
+  __m512i units = _mm512_mask_blend_epi16(
+      _mm512_cmplt_epu16_mask(own, _mm512_set1_epi16(0x80)), low_surrogate,
+      own);
+  units = _mm512_mask_blend_epi16(
+      _mm512_cmpgt_epu16_mask(own, _mm512_set1_epi16(0xBF)), units, two);
+  units = _mm512_mask_blend_epi16(
+      _mm512_cmpgt_epu16_mask(own, _mm512_set1_epi16(0xDF)), units, three);
+  units = _mm512_mask_blend_epi16(
+      _mm512_cmpgt_epu16_mask(own, _mm512_set1_epi16(0xEF)), units,
+      high_surrogate);
+  _mm512_storeu_si512(out, _mm512_maskz_compress_epi16(keep, units));
+  out += std::popcount(static_cast<std::uint32_t>(keep));
+  return taken;
+}
+
+TAVROLIN_AVX512 std::size_t utf8_to_utf16_avx512(const unsigned char* in,
+                                                 std::size_t n, char16_t* out) {
+  constexpr auto failed = static_cast<std::size_t>(-1);
+  // A step reads 34 bytes and the marks of 33.
+  constexpr std::size_t step_reach = 34;
+  char16_t* const start = out;
+  std::size_t i = 0;
+  // As in utf8_to_utf16_avx2, with the marks of the 128 bytes before
+  // `checked`.
+  std::size_t checked = 0;
+  __m256i previous = _mm256_setzero_si256();
+  WideMarks starts{0, 0};
+  WideMarks lead4{0, 0};
+  for (;;) {
+    if (n - i >= 32) {
+      const __m256i block = load(in + i);
+      if (mask_of(block) == 0) {
+        widen_ascii(_mm256_castsi256_si128(block), out);
+        widen_ascii(_mm256_extracti128_si256(block, 1), out + 16);
+        i += 32;
+        out += 32;
+        if (i > checked) {
+          checked = i;
+          previous = block;
+          starts = {~std::uint64_t{0}, ~std::uint64_t{0}};
+          lead4 = {0, 0};
+        }
+        continue;
+      }
+    }
+    while (checked < i + step_reach && n - checked >= 32) {
+      const __m256i block = load(in + checked);
+      const __m256i errors = utf8_errors(block, previous);
+      if (!_mm256_testz_si256(errors, errors)) return failed;
+      const Utf8Marks added = marks_of(block);
+      starts.push(added.starts);
+      lead4.push(added.lead4);
+      previous = block;
+      checked += 32;
+    }
+    if (checked < i + step_reach) break;
+    // i lies within the 32 bytes before checked - step_reach.
+    const std::size_t at = i + 128 - checked;
+    const std::uint64_t starts_at = starts.from(at);
+    // Three-byte characters only: the AVX2 step takes them faster.
+    if ((starts_at & 0x1FFFFFF) == 0x1249249) {
+      utf8_three_byte_run(in + i, out);
+      i += 24;
+      out += 8;
+      continue;
+    }
+    i += utf8_wide_block_to_utf16(in + i, starts_at, lead4.from(at), out);
+  }
+  const std::size_t rest = scalar_utf8_to_utf16(in + i, n - i, out);
+  if (rest == failed) return failed;
+  return static_cast<std::size_t>(out - start) + rest;
+}
+#endif
+
 }  // namespace
 
 const Kernels avx2_kernels = {encode_units,     find_unpaired_surrogate,
                               count_hex_digits, hex_digits_to_bytes,
                               utf16_from_bytes, utf8_to_utf16_avx2};
+
+#if defined(TAVROLIN_AVX512_KERNELS)
+const Kernels avx512_kernels = {encode_units,     find_unpaired_surrogate,
+                                count_hex_digits, hex_digits_to_bytes,
+                                utf16_from_bytes, utf8_to_utf16_avx512};
+#endif
 
 }  // namespace tavrolin::detail
 

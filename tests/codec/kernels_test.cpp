@@ -354,7 +354,7 @@ TEST(ChooseKernelSet, EachRunnableSetByItsName) {
 
 TEST(ChooseKernelSet, SetNotRunnableFallsBackToTheFastest) {
   const KernelSet only_scalar[] = {{"scalar", &scalar_kernels}};
-  for (const std::string name : {"sse2", "ssse3", "avx2"}) {
+  for (const std::string name : {"sse2", "ssse3", "avx2", "avx512"}) {
     const KernelChoice choice = choose_kernel_set(only_scalar, name);
     EXPECT_EQ(choice.set.kernels, &scalar_kernels) << name;
     EXPECT_EQ(choice.refusal,
@@ -372,7 +372,8 @@ TEST(ChooseKernelSet, UnknownNameFallsBackToTheFastest) {
     EXPECT_EQ(choice.set.kernels, runnable.back().kernels) << name;
     EXPECT_EQ(choice.refusal,
               "TAVROLIN_KERNELS=" + name +
-                  ": no such kernel set (scalar, sse2, ssse3, avx2); using " +
+                  ": no such kernel set (scalar, sse2, ssse3, avx2, avx512); "
+                  "using " +
                   fastest + ".");
   }
 }
