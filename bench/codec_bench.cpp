@@ -23,6 +23,13 @@
 // on the plain digits of the same bytes (goal: 1.5x or less) and
 // shape_decode/bytes_0x, decode_hex on the 0x paste itself. There the size
 // counts the bytes: the plain paste of 16MiB is 64 MiB of UTF-16.
+// utf8_step/<mix>/<size> is the UTF-8 to UTF-16 step alone, into room made
+// beforehand, on texts of one kind (ascii, latin: prose with accents, cjk,
+// emoji, mixed); the size counts UTF-8 bytes and so do the rates. Its
+// baselines in the same run are the scalar step, memcpy of the bytes, and,
+// where the build found them, Qt's QStringDecoder and ICU's u_strFromUTF8.
+// encode_inner and decode_as_inner are the kernels a public call runs, on
+// room made beforehand: the baselines of encode and decode_as.
 // The kernel set is the fastest the processor runs, or the one that
 // TAVROLIN_KERNELS names; the first lines of the output say which.
 //   codec_bench [--fresh_pages] [Google Benchmark flags]
@@ -42,6 +49,14 @@
 
 #include "codec/hex_codec.h"
 #include "codec/kernels.h"
+
+#if defined(TAVROLIN_BENCH_QT)
+#include <QByteArrayView>
+#include <QStringDecoder>
+#endif
+#if defined(TAVROLIN_BENCH_ICU)
+#include <unicode/ustring.h>
+#endif
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -389,6 +404,184 @@ void likelier_case(benchmark::State& state, tavrolin::Encoding encoding,
   set_rate(state, hex.size() * sizeof(char16_t));
 }
 
+// The kernels a public call runs, on room made beforehand: what the call
+// costs beyond them is its own.
+void encode_inner_case(benchmark::State& state, Kind kind,
+                       std::size_t text_bytes) {
+  const Inputs& in = inputs_for(kind, text_bytes);
+  const auto& kernels = tavrolin::detail::active_kernels();
+  std::vector<char16_t> hex(in.text.size() * 4);
+  for (auto _ : state) {
+    const std::size_t bad =
+        kernels.find_unpaired_surrogate(in.text.data(), in.text.size());
+    benchmark::DoNotOptimize(bad);
+    kernels.encode_units(in.text.data(), in.text.size(), hex.data());
+    benchmark::DoNotOptimize(hex.data());
+    benchmark::ClobberMemory();
+  }
+  set_rate(state, in.hex.size() * sizeof(char16_t));
+}
+
+void decode_as_inner_case(benchmark::State& state, tavrolin::Encoding encoding,
+                          std::size_t bytes) {
+  const std::u16string& hex = reading_hex(encoding, bytes);
+  const auto& kernels = tavrolin::detail::active_kernels();
+  std::vector<char16_t> room(hex.size() / 4 + 1);
+  std::vector<char16_t> text(hex.size() / 2 + 1);
+  auto* const raw = reinterpret_cast<unsigned char*>(room.data());
+  for (auto _ : state) {
+    const auto scan = kernels.hex_digits_to_bytes(hex.data(), hex.size(), raw);
+    const std::size_t n = scan.digits / 2;
+    if (encoding == tavrolin::Encoding::utf8) {
+      benchmark::DoNotOptimize(kernels.utf8_to_utf16(raw, n, text.data()));
+    } else {
+      benchmark::DoNotOptimize(
+          kernels.utf16_from_bytes(raw, n / 2, true, room.data()));
+    }
+    benchmark::ClobberMemory();
+  }
+  set_rate(state, hex.size() * sizeof(char16_t));
+}
+
+// Kinds of text the UTF-8 step meets, by the lengths of their sequences.
+enum class Mix { ascii, latin, cjk, emoji, mixed };
+
+const char* name_of(Mix mix) {
+  switch (mix) {
+    case Mix::ascii:
+      return "ascii";
+    case Mix::latin:
+      return "latin";
+    case Mix::cjk:
+      return "cjk";
+    case Mix::emoji:
+      return "emoji";
+    case Mix::mixed:
+      return "mixed";
+  }
+  return "?";
+}
+
+void put_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// `bytes` bytes of UTF-8 text of one kind, whole characters, blanks at the
+// end. Latin is words with an accented letter about every sixth letter,
+// CJK has a line break now and then, emoji a blank every few, and mixed
+// takes each character from any of the others.
+std::string utf8_text(Mix mix, std::size_t bytes) {
+  std::mt19937 random(20241216);
+  std::string text;
+  text.reserve(bytes + 4);
+  static constexpr char32_t accents[] = {0xE9, 0xE8, 0xEA, 0xE0,  0xE7,  0xF6,
+                                         0xFC, 0xDF, 0xF1, 0x151, 0x17E, 0x142};
+  const auto one = [&](Mix kind) -> char32_t {
+    const auto r = static_cast<unsigned>(random());
+    switch (kind) {
+      case Mix::ascii:
+        return r % 7 == 0 ? U' ' : r % 61 == 0 ? U'\n' : U'a' + r % 26;
+      case Mix::latin:
+        return r % 6 == 0   ? accents[r / 6 % std::size(accents)]
+               : r % 7 == 0 ? U' '
+                            : U'a' + r % 26;
+      case Mix::cjk:
+        return r % 61 == 0 ? U'\n' : 0x4E00 + r % 0x5200;
+      case Mix::emoji:
+        return r % 7 == 0 ? U' ' : 0x1F300 + r % 0x700;
+      case Mix::mixed:
+        break;
+    }
+    return 0;
+  };
+  while (text.size() < bytes) {
+    const Mix kind = mix == Mix::mixed ? static_cast<Mix>(random() % 4) : mix;
+    put_utf8(text, one(kind));
+  }
+  while (!text.empty() && static_cast<unsigned char>(text.back()) >= 0x80)
+    text.pop_back();
+  text.resize(bytes, ' ');
+  return text;
+}
+
+const std::string& utf8_input(Mix mix, std::size_t bytes) {
+  static Mix cached_mix = Mix::ascii;
+  static std::size_t cached_bytes = 0;
+  static std::string cached;
+  if (cached_mix != mix || cached_bytes != bytes) {
+    cached.clear();
+    cached.shrink_to_fit();
+    cached = utf8_text(mix, bytes);
+    cached_mix = mix;
+    cached_bytes = bytes;
+  }
+  return cached;
+}
+
+enum class Utf8Decoder { kernel, scalar, qt, icu };
+
+void utf8_step_case(benchmark::State& state, Mix mix, std::size_t bytes,
+                    Utf8Decoder decoder) {
+  const std::string& text = utf8_input(mix, bytes);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  std::vector<char16_t> out(bytes + 1);
+  const auto& kernels = tavrolin::detail::active_kernels();
+  std::size_t units = 0;
+  for (auto _ : state) {
+    switch (decoder) {
+      case Utf8Decoder::kernel:
+        units = kernels.utf8_to_utf16(in, bytes, out.data());
+        break;
+      case Utf8Decoder::scalar:
+        units = tavrolin::detail::scalar_utf8_to_utf16(in, bytes, out.data());
+        break;
+      case Utf8Decoder::qt: {
+#if defined(TAVROLIN_BENCH_QT)
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        auto* const first = reinterpret_cast<QChar*>(out.data());
+        units = static_cast<std::size_t>(
+            utf8.appendToBuffer(
+                first,
+                QByteArrayView(text.data(), static_cast<qsizetype>(bytes))) -
+            first);
+#endif
+        break;
+      }
+      case Utf8Decoder::icu: {
+#if defined(TAVROLIN_BENCH_ICU)
+        UErrorCode error = U_ZERO_ERROR;
+        int32_t length = 0;
+        u_strFromUTF8(reinterpret_cast<UChar*>(out.data()),
+                      static_cast<int32_t>(out.size()), &length, text.data(),
+                      static_cast<int32_t>(bytes), &error);
+        units = U_SUCCESS(error) ? static_cast<std::size_t>(length) : 0;
+#endif
+        break;
+      }
+    }
+    benchmark::DoNotOptimize(units);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  if (units == static_cast<std::size_t>(-1) || units == 0)
+    state.SkipWithError("the decoder refused the text");
+  set_rate(state, bytes);
+}
+
 // Building the link after `decoded` came from `hex`; "B/kdigit" is what the
 // link keeps, in bytes per thousand digits.
 void link_build(benchmark::State& state, const std::u16string& hex,
@@ -557,6 +750,47 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Times> times_;
 };
 
+// The UTF-8 step on each kind of text, against the scalar step, memcpy of
+// the bytes and whichever of Qt and ICU the build has.
+void register_utf8_steps() {
+  struct Decoder {
+    Utf8Decoder decoder;
+    const char* name;
+  };
+  std::vector<Decoder> decoders = {{Utf8Decoder::kernel, "utf8_step"},
+                                   {Utf8Decoder::scalar, "utf8_scalar"}};
+#if defined(TAVROLIN_BENCH_QT)
+  decoders.push_back({Utf8Decoder::qt, "utf8_qt"});
+#endif
+#if defined(TAVROLIN_BENCH_ICU)
+  decoders.push_back({Utf8Decoder::icu, "utf8_icu"});
+#endif
+  constexpr Mix mixes[] = {Mix::ascii, Mix::latin, Mix::cjk, Mix::emoji,
+                           Mix::mixed};
+  for (const std::size_t bytes :
+       {std::size_t{1} << 20, std::size_t{64} << 20}) {
+    const bool huge = bytes >= (64u << 20);
+    const std::string copy = "memcpy/utf8/" + size_name(bytes);
+    auto* c = benchmark::RegisterBenchmark(copy.c_str(), memcpy_case, bytes);
+    c->Unit(benchmark::kMicrosecond);
+    if (huge) c->Iterations(5);
+    for (const Mix mix : mixes) {
+      const std::string tail =
+          std::string("/") + name_of(mix) + "/" + size_name(bytes);
+      for (const Decoder& d : decoders) {
+        const std::string name = d.name + tail;
+        auto* b = benchmark::RegisterBenchmark(name.c_str(), utf8_step_case,
+                                               mix, bytes, d.decoder);
+        b->Unit(benchmark::kMicrosecond);
+        if (huge) b->Iterations(5);
+        if (d.decoder != Utf8Decoder::kernel)
+          baseline_of.emplace_back("utf8_step" + tail, name);
+      }
+      baseline_of.emplace_back("utf8_step" + tail, copy);
+    }
+  }
+}
+
 void register_all() {
   constexpr std::size_t sizes[] = {1u << 10, 1u << 20, 64u << 20};
   constexpr Kind kinds[] = {Kind::ascii, Kind::cjk, Kind::emoji};
@@ -591,6 +825,14 @@ void register_all() {
         if (huge) b->Iterations(3);
       }
       baseline_of.emplace_back(encode, plain_copy);
+      if (text_bytes >= (1u << 20)) {
+        const std::string inner = "encode_inner" + tail;
+        auto* b = benchmark::RegisterBenchmark(inner.c_str(), encode_inner_case,
+                                               kind, text_bytes);
+        b->Unit(benchmark::kMicrosecond);
+        if (huge) b->Iterations(3);
+        baseline_of.emplace_back(encode, inner);
+      }
       baseline_of.emplace_back(decode, plain_copy);
       baseline_of.emplace_back(grouped, grouped_copy);
       // Every style the text can be copied in, against its own hex.
@@ -685,6 +927,15 @@ void register_all() {
       }
       baseline_of.emplace_back(as, automatic);
       baseline_of.emplace_back(likelier, automatic);
+      if (encoding == tavrolin::Encoding::utf16be ||
+          encoding == tavrolin::Encoding::utf8) {
+        const std::string inner = "decode_as_inner" + tail;
+        auto* b = benchmark::RegisterBenchmark(
+            inner.c_str(), decode_as_inner_case, encoding, bytes);
+        b->Unit(benchmark::kMicrosecond);
+        if (huge) b->Iterations(5);
+        baseline_of.emplace_back(as, inner);
+      }
       if (encoding != tavrolin::Encoding::utf8) continue;
       // The link after reading as UTF-8, against the cascade on the same hex.
       const std::string link = "link" + tail;
@@ -695,6 +946,7 @@ void register_all() {
       baseline_of.emplace_back(link, automatic);
     }
   }
+  register_utf8_steps();
 }
 
 // Without --fresh_pages, freed blocks stay with the allocator, so a call's

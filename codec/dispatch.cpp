@@ -45,6 +45,19 @@ bool cpu_runs_avx2() {
 }
 #endif
 
+#if defined(TAVROLIN_AVX512_KERNELS)
+// AVX-512 Foundation, Byte and Word, and VBMI2 for the compress of 16-bit
+// lanes; the operating system must save the mask and upper registers too,
+// which the compiler's check includes.
+bool cpu_runs_avx512() {
+  __builtin_cpu_init();
+  return cpu_runs_avx2() && __builtin_cpu_supports("avx512f") &&
+         __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512vbmi2");
+}
+#endif
+
 struct SetList {
   std::array<KernelSet, kernel_set_names.size()> sets;
   std::size_t count = 0;
@@ -64,6 +77,11 @@ SetList detect() {
 #endif
 #if defined(TAVROLIN_AVX2_KERNELS)
     cpu_runs_avx2() ? &avx2_kernels : nullptr,
+#else
+    nullptr,
+#endif
+#if defined(TAVROLIN_AVX512_KERNELS)
+    cpu_runs_avx512() ? &avx512_kernels : nullptr,
 #else
     nullptr,
 #endif
@@ -135,6 +153,11 @@ const KernelChoice& active_kernel_choice() {
 const KernelSet& active_kernel_set() { return active_kernel_choice().set; }
 
 const Kernels& active_kernels() { return *active_kernel_set().kernels; }
+
+std::size_t utf8_to_utf16(const unsigned char* in, std::size_t n,
+                          char16_t* out) {
+  return active_kernels().utf8_to_utf16(in, n, out);
+}
 
 }  // namespace tavrolin::detail
 

@@ -10,17 +10,9 @@
 
 namespace tavrolin::detail {
 
-// The string's units are overwritten right away; only libstdc++'s C++23 API
-// can skip the zero fill, so take it where it exists.
-inline std::u16string uninitialized_u16string(std::size_t n) {
-  std::u16string s;
-#if defined(__cpp_lib_string_resize_and_overwrite)
-  s.resize_and_overwrite(n, [](char16_t*, std::size_t size) { return size; });
-#else
-  s.resize(n);
-#endif
-  return s;
-}
+// A string of n units that the caller overwrites right away: no fill where
+// the standard library allows that, zeros where it does not.
+[[nodiscard]] std::u16string uninitialized_u16string(std::size_t n);
 
 // Hex with many separators leaves the result far below its reserved size;
 // give the room back then, at the price of one copy.

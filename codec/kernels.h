@@ -40,6 +40,11 @@ struct Kernels {
   // a string can be turned around in place.
   bool (*utf16_from_bytes)(const unsigned char* in, std::size_t units,
                            bool big_endian, char16_t* out);
+  // Strict UTF-8 in[0, n) to UTF-16 at out, which must hold n units. Returns
+  // the number of units written, or static_cast<std::size_t>(-1) if the
+  // bytes are not well-formed; out then holds anything.
+  std::size_t (*utf8_to_utf16)(const unsigned char* in, std::size_t n,
+                               char16_t* out);
 };
 
 inline constexpr unsigned char not_a_nibble = 0xFF;
@@ -94,14 +99,19 @@ inline bool utf16_units_from_bytes(const unsigned char* in, std::size_t units,
 // Portable implementations; every other set must give identical results.
 extern const Kernels scalar_kernels;
 
+// The portable UTF-8 decoder on its own, for the sets that have none of
+// their own and for what a vector decoder leaves after its last block.
+[[nodiscard]] std::size_t scalar_utf8_to_utf16(const unsigned char* in,
+                                               std::size_t n, char16_t* out);
+
 struct KernelSet {
   std::string_view name;
   const Kernels* kernels;
 };
 
 // Every set any build knows, in the order runnable_kernel_sets lists them.
-inline constexpr std::array<std::string_view, 4> kernel_set_names = {
-    "scalar", "sse2", "ssse3", "avx2"};
+inline constexpr std::array<std::string_view, 5> kernel_set_names = {
+    "scalar", "sse2", "ssse3", "avx2", "avx512"};
 
 // Every set this processor can run: scalar first, the fastest last. The list
 // ignores kernel_set_variable, so the kernel tests always compare them all.
@@ -131,8 +141,9 @@ struct KernelChoice {
 [[nodiscard]] const KernelSet& active_kernel_set();
 [[nodiscard]] const Kernels& active_kernels();
 
-// Strict UTF-8 to UTF-16. out must hold n units. Returns the number of units
-// written, or static_cast<std::size_t>(-1) if in[0, n) is not well-formed.
+// Strict UTF-8 to UTF-16 on the active set. out must hold n units. Returns
+// the number of units written, or static_cast<std::size_t>(-1) if in[0, n)
+// is not well-formed.
 [[nodiscard]] std::size_t utf8_to_utf16(const unsigned char* in, std::size_t n,
                                         char16_t* out);
 

@@ -6,7 +6,9 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #define TAVROLIN_AVX2 TAVROLIN_TARGET("avx2,popcnt")
@@ -151,6 +153,8 @@ TAVROLIN_AVX2 std::size_t count_hex_digits(const char16_t* in, std::size_t n) {
 
 // Nibbles are gathered in a small buffer and paired 64 at a time, so blocks
 // with separators and an odd digit at a block end need no special pairing.
+// A block of digits only that starts on a byte needs none of that and is
+// paired straight into the output, so plain hex never touches the buffer.
 constexpr std::size_t stage_size = 4096;
 
 // Appends the bytes of `v` chosen by the 16-bit `mask` to stage at fill.
@@ -202,7 +206,20 @@ TAVROLIN_AVX2 HexScan hex_digits_to_bytes(const char16_t* in, std::size_t n,
     const __m256i bytes = narrow(in + i);
     const __m256i nibbles = classify(bytes, valid);
     const unsigned mask = mask_of(valid);
-    if (mask == 0xFFFFFFFF) {
+    if (mask == 0xFFFFFFFF && fill % 2 == 0) {
+      // Digits only, on a byte boundary: paired straight into out, past the
+      // stage, once the stage has given up what it holds.
+      if (fill != 0) {
+        out = pair_staged(stage, fill, out);
+        out = pair_nibbles(stage, fill, out);
+        fill = 0;
+      }
+      const __m256i pairs16 = _mm256_maddubs_epi16(nibbles, splat16(0x0110));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                       _mm_packus_epi16(_mm256_castsi256_si128(pairs16),
+                                        _mm256_extracti128_si256(pairs16, 1)));
+      out += 16;
+    } else if (mask == 0xFFFFFFFF) {
       store(stage + fill, nibbles);
       fill += 32;
     } else {
@@ -255,11 +272,456 @@ TAVROLIN_AVX2 bool utf16_from_bytes(const unsigned char* in, std::size_t units,
                     : utf16_from_bytes_in<false>(in, units, out);
 }
 
+// UTF-8 validation by byte pairs: each bit of the three tables names one
+// malformation, set where a byte's high nibble (first table), the previous
+// byte's low nibble (second) or this byte's high nibble (third) allows it;
+// a bit left in all three is an error. Third and fourth bytes of a sequence
+// are continuations after continuations, which the lengths check apart.
+namespace utf8_flag {
+constexpr int too_short = 1
+                          << 0;   // a lead or ASCII where a continuation is due
+constexpr int too_long = 1 << 1;  // a continuation after ASCII
+constexpr int overlong_3 = 1 << 2;      // E0 80-9F
+constexpr int too_large = 1 << 3;       // F4 90-BF, F5-FF
+constexpr int surrogate = 1 << 4;       // ED A0-BF
+constexpr int overlong_2 = 1 << 5;      // C0, C1
+constexpr int too_large_1000 = 1 << 6;  // F5-FF 80-8F
+constexpr int overlong_4 = 1 << 6;      // F0 80-8F
+constexpr int two_conts = 1 << 7;       // a continuation after one
+constexpr int carry = too_short | too_long | two_conts;
+}  // namespace utf8_flag
+
+TAVROLIN_AVX2 inline __m256i table16(int t0, int t1, int t2, int t3, int t4,
+                                     int t5, int t6, int t7, int t8, int t9,
+                                     int t10, int t11, int t12, int t13,
+                                     int t14, int t15) {
+  return _mm256_setr_epi8(
+      static_cast<char>(t0), static_cast<char>(t1), static_cast<char>(t2),
+      static_cast<char>(t3), static_cast<char>(t4), static_cast<char>(t5),
+      static_cast<char>(t6), static_cast<char>(t7), static_cast<char>(t8),
+      static_cast<char>(t9), static_cast<char>(t10), static_cast<char>(t11),
+      static_cast<char>(t12), static_cast<char>(t13), static_cast<char>(t14),
+      static_cast<char>(t15), static_cast<char>(t0), static_cast<char>(t1),
+      static_cast<char>(t2), static_cast<char>(t3), static_cast<char>(t4),
+      static_cast<char>(t5), static_cast<char>(t6), static_cast<char>(t7),
+      static_cast<char>(t8), static_cast<char>(t9), static_cast<char>(t10),
+      static_cast<char>(t11), static_cast<char>(t12), static_cast<char>(t13),
+      static_cast<char>(t14), static_cast<char>(t15));
+}
+
+// The bytes of `block` moved up by `shift`, the last ones of `previous`
+// filling the front.
+template <int shift>
+TAVROLIN_AVX2 inline __m256i bytes_before(__m256i block, __m256i previous) {
+  return _mm256_alignr_epi8(
+      block, _mm256_permute2x128_si256(previous, block, 0x21), 16 - shift);
+}
+
+TAVROLIN_AVX2 inline __m256i high_nibbles(__m256i v) {
+  return _mm256_and_si256(_mm256_srli_epi16(v, 4), splat8(0x0F));
+}
+
+// Nonzero lanes where the 32 bytes of `block`, following `previous`, break
+// UTF-8; a sequence cut at the block's end is left to the next block.
+TAVROLIN_AVX2 inline __m256i utf8_errors(__m256i block, __m256i previous) {
+  using namespace utf8_flag;
+  const __m256i prev1 = bytes_before<1>(block, previous);
+  const __m256i byte_1_high = _mm256_shuffle_epi8(
+      table16(too_long, too_long, too_long, too_long, too_long, too_long,
+              too_long, too_long, two_conts, two_conts, two_conts, two_conts,
+              too_short | overlong_2, too_short,
+              too_short | overlong_3 | surrogate,
+              too_short | too_large | too_large_1000 | overlong_4),
+      high_nibbles(prev1));
+  const __m256i byte_1_low = _mm256_shuffle_epi8(
+      table16(carry | overlong_3 | overlong_2 | overlong_4, carry | overlong_2,
+              carry, carry, carry | too_large,
+              carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000 | surrogate,
+              carry | too_large | too_large_1000,
+              carry | too_large | too_large_1000),
+      _mm256_and_si256(prev1, splat8(0x0F)));
+  constexpr int continuation_1000 = too_long | overlong_2 | two_conts |
+                                    overlong_3 | too_large_1000 | overlong_4;
+  constexpr int continuation_1001 =
+      too_long | overlong_2 | two_conts | overlong_3 | too_large;
+  constexpr int continuation_101 =
+      too_long | overlong_2 | two_conts | surrogate | too_large;
+  const __m256i byte_2_high = _mm256_shuffle_epi8(
+      table16(too_short, too_short, too_short, too_short, too_short, too_short,
+              too_short, too_short, continuation_1000, continuation_1001,
+              continuation_101, continuation_101, too_short, too_short,
+              too_short, too_short),
+      high_nibbles(block));
+  const __m256i pair_errors =
+      _mm256_and_si256(_mm256_and_si256(byte_1_high, byte_1_low), byte_2_high);
+  // Only a byte two after a lead of three or more, or three after one of
+  // four, must be a continuation after a continuation: those leads are
+  // E0 and up, F0 and up, which the saturating subtractions alone carry
+  // into the high bit.
+  const __m256i third =
+      _mm256_subs_epu8(bytes_before<2>(block, previous), splat8(0xE0 - 0x80));
+  const __m256i fourth =
+      _mm256_subs_epu8(bytes_before<3>(block, previous), splat8(0xF0 - 0x80));
+  const __m256i must_continue =
+      _mm256_and_si256(_mm256_or_si256(third, fourth), splat8(0x80));
+  return _mm256_xor_si256(must_continue, pair_errors);
+}
+
+// For each 8-bit mask, the byte shuffle that packs the 16-bit lanes it
+// chooses to the front of a 128-bit register.
+constexpr std::array<std::array<unsigned char, 16>, 256> make_unit_compact() {
+  std::array<std::array<unsigned char, 16>, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned k = 0;
+    for (unsigned lane = 0; lane < 8; ++lane) {
+      if ((mask >> lane & 1) == 0) continue;
+      table[mask][2 * k] = static_cast<unsigned char>(2 * lane);
+      table[mask][2 * k + 1] = static_cast<unsigned char>(2 * lane + 1);
+      ++k;
+    }
+    for (unsigned b = 2 * k; b < 16; ++b) table[mask][b] = 0x80;
+  }
+  return table;
+}
+constexpr auto unit_compact = make_unit_compact();
+
+TAVROLIN_AVX2 inline __m128i unit_shuffle(unsigned mask) {
+  return _mm_loadu_si128(
+      reinterpret_cast<const __m128i*>(unit_compact[mask].data()));
+}
+
+// Where characters start in 32 checked bytes (no 10xxxxxx), and where a
+// lead of four bytes stands; the conversion reads them from these masks,
+// so the length of one step does not wait on the loads of the step before.
+struct Utf8Marks {
+  std::uint64_t starts;
+  std::uint64_t lead4;
+};
+
+TAVROLIN_AVX2 inline Utf8Marks marks_of(__m256i block) {
+  const auto starts = mask_of(_mm256_cmpgt_epi8(block, splat8(-65)));
+  const auto lead4 =
+      mask_of(_mm256_cmpgt_epi8(block, splat8(0xEF))) & mask_of(block);
+  return {starts, lead4};
+}
+
+// Converts the whole characters that start in in[0, 16) and end by in[16],
+// reading in[0, 18), which must be well-formed UTF-8 starting on a
+// character; `starts` and `lead4` mark in[0, 17). Writes their units at
+// out, with up to 16 units of room past those it keeps, and returns the
+// bytes taken.
+//
+// Every byte lane computes the unit its byte would start, from itself and
+// the two bytes after it: ASCII itself, a lead of two or three bytes its
+// character, a lead of four the high surrogate; a continuation the low
+// surrogate its bytes would give, which counts only right after a lead of
+// four. Then the lanes of the leads, and those after leads of four, are
+// packed to the front, eight lanes at a time.
+TAVROLIN_AVX2 inline std::size_t utf8_block_to_utf16(const unsigned char* in,
+                                                     std::uint64_t starts,
+                                                     std::uint64_t lead4,
+                                                     char16_t*& out) {
+  // All 16 bytes if a character starts at in[16], else up to the start of
+  // the last character, which runs past the block.
+  const auto first16 = static_cast<unsigned>(starts & 0xFFFF);
+  const std::size_t taken =
+      (starts >> 16 & 1) != 0
+          ? 16
+          : static_cast<std::size_t>(std::bit_width(first16)) - 1;
+  const unsigned keep = (first16 | static_cast<unsigned>(lead4 & 0xFFFF) << 1) &
+                        ((1U << taken) - 1);
+
+  const __m256i own = _mm256_cvtepu8_epi16(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+  const __m256i c1 = _mm256_and_si256(
+      _mm256_cvtepu8_epi16(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1))),
+      splat16(0x3F));
+  const __m256i c2 = _mm256_and_si256(
+      _mm256_cvtepu8_epi16(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2))),
+      splat16(0x3F));
+  const __m256i low12 = _mm256_or_si256(_mm256_slli_epi16(c1, 6), c2);
+  const __m256i two = _mm256_or_si256(
+      _mm256_slli_epi16(_mm256_and_si256(own, splat16(0x1F)), 6), c1);
+  const __m256i three = _mm256_or_si256(_mm256_slli_epi16(own, 12), low12);
+  const __m256i high_surrogate = _mm256_add_epi16(
+      _mm256_or_si256(
+          _mm256_slli_epi16(_mm256_and_si256(own, splat16(0x07)), 8),
+          _mm256_srli_epi16(low12, 4)),
+      splat16(0xD800 - (0x10000 >> 10)));
+  const __m256i low_surrogate =
+      _mm256_or_si256(_mm256_and_si256(low12, splat16(0x3FF)), splat16(0xDC00));
+  __m256i units = _mm256_blendv_epi8(low_surrogate, own,
+                                     _mm256_cmpgt_epi16(splat16(0x80), own));
+  units =
+      _mm256_blendv_epi8(units, two, _mm256_cmpgt_epi16(own, splat16(0xBF)));
+  units =
+      _mm256_blendv_epi8(units, three, _mm256_cmpgt_epi16(own, splat16(0xDF)));
+  units = _mm256_blendv_epi8(units, high_surrogate,
+                             _mm256_cmpgt_epi16(own, splat16(0xEF)));
+
+  const unsigned low = keep & 0xFF;
+  const unsigned high = keep >> 8;
+  const __m256i packed = _mm256_shuffle_epi8(
+      units, _mm256_set_m128i(unit_shuffle(high), unit_shuffle(low)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm256_castsi256_si128(packed));
+  out += std::popcount(low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm256_extracti128_si256(packed, 1));
+  out += std::popcount(high);
+  return taken;
+}
+
+// Eight characters of three bytes each from in[0, 24) to out[0, 8): each
+// 128-bit half takes four of them, a character's bytes last first in a
+// 32-bit lane, so that each byte's bits only move down.
+TAVROLIN_AVX2 inline void utf8_three_byte_run(const unsigned char* in,
+                                              char16_t* out) {
+  const __m256i bytes =
+      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + 12),
+                          reinterpret_cast<const __m128i*>(in));
+  const __m256i order =
+      _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1,  //
+                       2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  const __m256i v = _mm256_shuffle_epi8(bytes, order);
+  const __m256i units = _mm256_or_si256(
+      _mm256_or_si256(
+          _mm256_and_si256(v, _mm256_set1_epi32(0x3F)),
+          _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0x3F00)), 2)),
+      _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0x0F0000)), 4));
+  // Each half packs its four units twice; the first of each half is kept.
+  const __m256i packed =
+      _mm256_permute4x64_epi64(_mm256_packus_epi32(units, units), 0x08);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm256_castsi256_si128(packed));
+}
+
+TAVROLIN_AVX2 inline void widen_ascii(__m128i ascii, char16_t* out) {
+  store(out, _mm256_cvtepu8_epi16(ascii));
+}
+
+// Validation runs in 32-byte blocks ahead of the conversion, which takes
+// 32 bytes of ASCII at once, 24 of three-byte characters only, and anything
+// else 13 to 16 bytes at a time. The
+// bytes after the last block go to the scalar decoder from the first
+// character not yet converted, which also finds a sequence cut short at
+// the end.
+TAVROLIN_AVX2 std::size_t utf8_to_utf16_avx2(const unsigned char* in,
+                                             std::size_t n, char16_t* out) {
+  constexpr auto failed = static_cast<std::size_t>(-1);
+  // A step reads up to 32 bytes and the marks of 25.
+  constexpr std::size_t step_reach = 32;
+  char16_t* const start = out;
+  std::size_t i = 0;
+  // Bytes in[0, checked) are known well-formed but for a sequence cut at
+  // their end; `previous` holds the 32 bytes before `checked`, and `marks`
+  // mark the 64 before it, the older half in the low bits.
+  std::size_t checked = 0;
+  __m256i previous = _mm256_setzero_si256();
+  Utf8Marks marks{0, 0};
+  for (;;) {
+    if (n - i >= 32) {
+      const __m256i block = load(in + i);
+      if (mask_of(block) == 0) {
+        // ASCII after a whole character needs no check of its own.
+        widen_ascii(_mm256_castsi256_si128(block), out);
+        widen_ascii(_mm256_extracti128_si256(block, 1), out + 16);
+        i += 32;
+        out += 32;
+        if (i > checked) {
+          checked = i;
+          previous = block;
+          // Conversion now starts at `checked`: the older half is unused.
+          marks = {~std::uint64_t{0}, 0};
+        }
+        continue;
+      }
+    }
+    while (checked < i + step_reach && n - checked >= 32) {
+      const __m256i block = load(in + checked);
+      const __m256i errors = utf8_errors(block, previous);
+      if (!_mm256_testz_si256(errors, errors)) return failed;
+      const Utf8Marks added = marks_of(block);
+      marks = {marks.starts >> 32 | added.starts << 32,
+               marks.lead4 >> 32 | added.lead4 << 32};
+      previous = block;
+      checked += 32;
+    }
+    if (checked < i + step_reach) break;
+    // i lies within the 32 bytes before checked - step_reach, so the marks
+    // of the 32 bytes from i on are all in `marks`.
+    const std::size_t at = i + 64 - checked;
+    const std::uint64_t starts = marks.starts >> at;
+    // Characters start every third byte up to in[i + 24]: CJK and other
+    // text of three-byte characters only, eight a step.
+    if ((starts & 0x1FFFFFF) == 0x1249249) {
+      utf8_three_byte_run(in + i, out);
+      i += 24;
+      out += 8;
+      continue;
+    }
+    i += utf8_block_to_utf16(in + i, starts, marks.lead4 >> at, out);
+  }
+  const std::size_t rest = scalar_utf8_to_utf16(in + i, n - i, out);
+  if (rest == failed) return failed;
+  return static_cast<std::size_t>(out - start) + rest;
+}
+
+// The AVX-512 set differs from the AVX2 set in its UTF-8 step alone: the
+// same check in 32-byte blocks, then 29 to 32 bytes converted a step, the
+// kept units packed by one compress instruction (VBMI2) in place of the
+// tables.
+#if defined(TAVROLIN_AVX512_KERNELS)
+#define TAVROLIN_AVX512 \
+  TAVROLIN_TARGET("avx2,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi2")
+
+// Marks of 128 bytes, the older half in `low`.
+struct WideMarks {
+  std::uint64_t low;
+  std::uint64_t high;
+
+  // The marks from byte `at` on, at in [63, 95], so that 33 of them are
+  // there.
+  [[nodiscard]] std::uint64_t from(std::size_t at) const {
+    return at < 64 ? low >> at | high << (64 - at) : high >> (at - 64);
+  }
+  void push(std::uint64_t block) {
+    low = low >> 32 | high << 32;
+    high = high >> 32 | block << 32;
+  }
+};
+
+// 32 bytes from p, each in a 16-bit lane.
+TAVROLIN_AVX512 inline __m512i widen32(const unsigned char* p) {
+  return _mm512_cvtepu8_epi16(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+// As utf8_block_to_utf16, for the characters that start in in[0, 32) and
+// end by in[32], reading in[0, 34); `starts` and `lead4` mark in[0, 33).
+// Writes up to 32 units of room.
+TAVROLIN_AVX512 inline std::size_t utf8_wide_block_to_utf16(
+    const unsigned char* in, std::uint64_t starts, std::uint64_t lead4,
+    char16_t*& out) {
+  const auto first32 = static_cast<std::uint32_t>(starts);
+  const std::size_t taken =
+      (starts >> 32 & 1) != 0
+          ? 32
+          : static_cast<std::size_t>(std::bit_width(first32)) - 1;
+  const auto keep = static_cast<__mmask32>(
+      (first32 | static_cast<std::uint32_t>(lead4 << 1)) &
+      ((std::uint64_t{1} << taken) - 1));
+  const __m512i own = widen32(in);
+  const __m512i six_bits = _mm512_set1_epi16(0x3F);
+  const __m512i c1 = _mm512_and_si512(widen32(in + 1), six_bits);
+  const __m512i c2 = _mm512_and_si512(widen32(in + 2), six_bits);
+  const __m512i low12 = _mm512_or_si512(_mm512_slli_epi16(c1, 6), c2);
+  const __m512i two = _mm512_or_si512(
+      _mm512_slli_epi16(_mm512_and_si512(own, _mm512_set1_epi16(0x1F)), 6), c1);
+  const __m512i three = _mm512_or_si512(_mm512_slli_epi16(own, 12), low12);
+  const __m512i high_surrogate = _mm512_add_epi16(
+      _mm512_or_si512(
+          _mm512_slli_epi16(_mm512_and_si512(own, _mm512_set1_epi16(0x07)), 8),
+          _mm512_srli_epi16(low12, 4)),
+      _mm512_set1_epi16(static_cast<short>(0xD800 - (0x10000 >> 10))));
+  const __m512i low_surrogate =
+      _mm512_or_si512(_mm512_and_si512(low12, _mm512_set1_epi16(0x3FF)),
+                      _mm512_set1_epi16(static_cast<short>(0xDC00)));
+  __m512i units = _mm512_mask_blend_epi16(
+      _mm512_cmplt_epu16_mask(own, _mm512_set1_epi16(0x80)), low_surrogate,
+      own);
+  units = _mm512_mask_blend_epi16(
+      _mm512_cmpgt_epu16_mask(own, _mm512_set1_epi16(0xBF)), units, two);
+  units = _mm512_mask_blend_epi16(
+      _mm512_cmpgt_epu16_mask(own, _mm512_set1_epi16(0xDF)), units, three);
+  units = _mm512_mask_blend_epi16(
+      _mm512_cmpgt_epu16_mask(own, _mm512_set1_epi16(0xEF)), units,
+      high_surrogate);
+  _mm512_storeu_si512(out, _mm512_maskz_compress_epi16(keep, units));
+  out += std::popcount(static_cast<std::uint32_t>(keep));
+  return taken;
+}
+
+TAVROLIN_AVX512 std::size_t utf8_to_utf16_avx512(const unsigned char* in,
+                                                 std::size_t n, char16_t* out) {
+  constexpr auto failed = static_cast<std::size_t>(-1);
+  // A step reads 34 bytes and the marks of 33.
+  constexpr std::size_t step_reach = 34;
+  char16_t* const start = out;
+  std::size_t i = 0;
+  // As in utf8_to_utf16_avx2, with the marks of the 128 bytes before
+  // `checked`.
+  std::size_t checked = 0;
+  __m256i previous = _mm256_setzero_si256();
+  WideMarks starts{0, 0};
+  WideMarks lead4{0, 0};
+  for (;;) {
+    if (n - i >= 32) {
+      const __m256i block = load(in + i);
+      if (mask_of(block) == 0) {
+        widen_ascii(_mm256_castsi256_si128(block), out);
+        widen_ascii(_mm256_extracti128_si256(block, 1), out + 16);
+        i += 32;
+        out += 32;
+        if (i > checked) {
+          checked = i;
+          previous = block;
+          starts = {~std::uint64_t{0}, ~std::uint64_t{0}};
+          lead4 = {0, 0};
+        }
+        continue;
+      }
+    }
+    while (checked < i + step_reach && n - checked >= 32) {
+      const __m256i block = load(in + checked);
+      const __m256i errors = utf8_errors(block, previous);
+      if (!_mm256_testz_si256(errors, errors)) return failed;
+      const Utf8Marks added = marks_of(block);
+      starts.push(added.starts);
+      lead4.push(added.lead4);
+      previous = block;
+      checked += 32;
+    }
+    if (checked < i + step_reach) break;
+    // i lies within the 32 bytes before checked - step_reach.
+    const std::size_t at = i + 128 - checked;
+    const std::uint64_t starts_at = starts.from(at);
+    // Three-byte characters only: the AVX2 step takes them faster.
+    if ((starts_at & 0x1FFFFFF) == 0x1249249) {
+      utf8_three_byte_run(in + i, out);
+      i += 24;
+      out += 8;
+      continue;
+    }
+    i += utf8_wide_block_to_utf16(in + i, starts_at, lead4.from(at), out);
+  }
+  const std::size_t rest = scalar_utf8_to_utf16(in + i, n - i, out);
+  if (rest == failed) return failed;
+  return static_cast<std::size_t>(out - start) + rest;
+}
+#endif
+
 }  // namespace
 
-const Kernels avx2_kernels = {encode_units, find_unpaired_surrogate,
+const Kernels avx2_kernels = {encode_units,     find_unpaired_surrogate,
                               count_hex_digits, hex_digits_to_bytes,
-                              utf16_from_bytes};
+                              utf16_from_bytes, utf8_to_utf16_avx2};
+
+#if defined(TAVROLIN_AVX512_KERNELS)
+const Kernels avx512_kernels = {encode_units,     find_unpaired_surrogate,
+                                count_hex_digits, hex_digits_to_bytes,
+                                utf16_from_bytes, utf8_to_utf16_avx512};
+#endif
 
 }  // namespace tavrolin::detail
 

@@ -68,12 +68,12 @@ bool utf16_from_bytes(const unsigned char* in, std::size_t units,
 
 }  // namespace
 
-const Kernels scalar_kernels = {encode_units, find_unpaired_surrogate,
+const Kernels scalar_kernels = {encode_units,     find_unpaired_surrogate,
                                 count_hex_digits, hex_digits_to_bytes,
-                                utf16_from_bytes};
+                                utf16_from_bytes, scalar_utf8_to_utf16};
 
-std::size_t utf8_to_utf16(const unsigned char* in, std::size_t n,
-                          char16_t* out) {
+std::size_t scalar_utf8_to_utf16(const unsigned char* in, std::size_t n,
+                                 char16_t* out) {
   constexpr auto failed = static_cast<std::size_t>(-1);
   char16_t* const start = out;
   std::size_t i = 0;

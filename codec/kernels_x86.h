@@ -26,9 +26,11 @@
 //          0xFF lane in `valid` for the digits: b - '0' <= 9 or
 //          (b | 0x20) - 'a' <= 5, both as unsigned byte compares.
 // compact  appends the digits' values to a stage buffer. A block of digits
-//          only (mask 0xFFFF) is stored whole. Otherwise the movemask of
-//          `valid`, here 0x8DEF, picks the lanes: SSE2 copies them one by
-//          one; SSSE3 and AVX2 shuffle each 8-lane half by compact_table:
+//          only (mask 0xFFFF) is stored whole; on AVX2, when the stage
+//          holds an even count, it is paired into the output directly.
+//          Otherwise the movemask of `valid`, here 0x8DEF, picks the lanes:
+//          SSE2 copies them one by one; SSSE3 and AVX2 shuffle each 8-lane half
+//          by compact_table:
 //
 //            low  byte EF -> lanes 0 1 2 3 5 6 7   (7 nibbles)
 //            high byte 8D -> lanes 8 10 11 15      (4 nibbles)
@@ -101,6 +103,11 @@
 #if !(defined(_WIN32) && defined(__GNUC__) && !defined(__clang__)) || \
     defined(TAVROLIN_UNALIGNED_VECTOR_MOVES)
 #define TAVROLIN_AVX2_KERNELS 1
+// The same holds for 64-byte spills; GCC 12 and Clang 14 know the
+// instructions the AVX-512 set needs, MSVC's target has no attribute.
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVROLIN_AVX512_KERNELS 1
+#endif
 #endif
 #endif
 
@@ -113,6 +120,10 @@ extern const Kernels ssse3_kernels;
 #endif
 #if defined(TAVROLIN_AVX2_KERNELS)
 extern const Kernels avx2_kernels;
+#endif
+#if defined(TAVROLIN_AVX512_KERNELS)
+// AVX2 with an AVX-512 (BW, VBMI2) UTF-8 step.
+extern const Kernels avx512_kernels;
 #endif
 
 // For each 8-bit mask, the positions of its set bits, lowest first, and

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,34 @@ constexpr char16_t sentinel = 0xA5A5;
 std::vector<KernelSet> vector_sets() {
   const auto sets = runnable_kernel_sets();
   return {sets.begin() + 1, sets.end()};
+}
+
+// The UTF-8 decoder is judged against code points encoded here by hand.
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void append_utf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out += static_cast<char16_t>(cp);
+  } else {
+    out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
 }
 
 class KernelSetTest : public testing::TestWithParam<KernelSet> {
@@ -179,6 +208,122 @@ TEST_P(KernelSetTest, Utf16FromBytesMatchesScalar) {
   }
 }
 
+// Characters of each kind of text the UTF-8 decoder meets: runs of ASCII,
+// accented Latin (two bytes), CJK (three), emoji (four) and all of them
+// mixed, with the edges of each length's range.
+const std::vector<std::u32string>& utf8_pools() {
+  static const std::vector<std::u32string> pools = {
+      U"abc XYZ 019\n\t~\x7F",
+      U"abc e\u00E9\u00E8\u00FC\u00DF\u0080\u07FF\u03A9\u0416",
+      U"\u4E2D\u6587\u3042\u0800\uFFFF\uD7FF\uE000\uAC00",
+      U"\U0001F600\U0001F4A9\U00010000\U0010FFFF\U0001F1E6",
+      U"a \u00E9\u4E2D\U0001F600\u07FF\u0800\U00010000z",
+  };
+  return pools;
+}
+
+// Bytes of text of `pool` characters, at least `size` of them.
+std::string utf8_text(std::mt19937& random, const std::u32string& pool,
+                      std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) {
+    // Runs of one character, as real text has, then single ones.
+    const char32_t c = pool[random() % pool.size()];
+    for (std::size_t k = random() % 4 == 0 ? random() % 20 : 1; k > 0; --k)
+      append_utf8(bytes, c);
+  }
+  return bytes;
+}
+
+// The set's decoder gives what the scalar one gives: the same verdict and,
+// on success, the same units. Input and room are exactly n long, so the
+// sanitizer build sees any access past them.
+void expect_utf8_as_scalar(const Kernels& tested, const std::string& bytes,
+                           std::size_t offset, std::size_t n,
+                           const std::string& what) {
+  const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::vector<unsigned char> in(first + offset, first + offset + n);
+  std::vector<char16_t> want(n, sentinel);
+  std::vector<char16_t> got(n, sentinel);
+  const std::size_t want_units =
+      scalar_utf8_to_utf16(in.data(), n, want.data());
+  const std::size_t got_units = tested.utf8_to_utf16(in.data(), n, got.data());
+  ASSERT_EQ(got_units, want_units)
+      << what << ", offset " << offset << ", length " << n;
+  if (want_units == static_cast<std::size_t>(-1)) return;
+  // Past the result the room holds anything.
+  want.resize(want_units);
+  got.resize(got_units);
+  ASSERT_EQ(got, want) << what << ", offset " << offset << ", length " << n;
+}
+
+TEST_P(KernelSetTest, Utf8ToUtf16MatchesScalar) {
+  // Every length cuts the text somewhere, inside a character too, and every
+  // start offset shifts it against the blocks.
+  for (const std::u32string& pool : utf8_pools()) {
+    const std::string bytes = utf8_text(random, pool, max_length + 32);
+    for (std::size_t offset = 0; offset < 32; ++offset) {
+      for (std::size_t n = 0; n <= max_length; ++n)
+        expect_utf8_as_scalar(tested, bytes, offset, n, "well-formed text");
+    }
+  }
+}
+
+struct Utf8Malformation {
+  std::string bytes;
+  const char* why;
+};
+
+TEST_P(KernelSetTest, Utf8ToUtf16RejectsAsScalarAtEveryPosition) {
+  const Utf8Malformation bad[] = {
+      {"\x80", "a continuation byte with no lead"},
+      {"\xBF\xBF", "two continuations with no lead"},
+      {"\xC0\xAF", "an overlong two-byte form (C0)"},
+      {"\xC1\xBF", "an overlong two-byte form (C1)"},
+      {"\xE0\x9F\xBF", "an overlong three-byte form"},
+      {"\xF0\x8F\xBF\xBF", "an overlong four-byte form"},
+      {"\xED\xA0\x80", "an encoded high surrogate"},
+      {"\xED\xBF\xBF", "an encoded low surrogate"},
+      {"\xF4\x90\x80\x80", "a value above U+10FFFF"},
+      {"\xF5\x80\x80\x80", "a lead above F4"},
+      {"\xF8\x88\x80\x80\x80", "a five-byte form"},
+      {"\xFF", "a byte that never occurs"},
+      {"\xC3", "a two-byte sequence cut short"},
+      {"\xE4\xB8", "a three-byte sequence cut short"},
+      {"\xF0\x9F\x98", "a four-byte sequence cut short"},
+      {"\xC3\xA9\x80", "a continuation too many after two bytes"},
+      {"\xE4\xB8\xAD\x80", "a continuation too many after three bytes"},
+      {"\xF0\x9F\x98\x80\x80", "a continuation too many after four bytes"},
+  };
+  // The fault lands at every position of the first three blocks and the
+  // bytes after the last, after and before text of each kind.
+  for (const std::u32string& pool : utf8_pools()) {
+    for (const Utf8Malformation& fault : bad) {
+      for (std::size_t at = 0; at < 100; ++at) {
+        std::string bytes = utf8_text(random, pool, at);
+        bytes.resize(at);
+        // Cut back to a character boundary, so only the fault is wrong.
+        while (!bytes.empty() &&
+               (static_cast<unsigned char>(bytes.back()) & 0xC0) == 0x80)
+          bytes.pop_back();
+        if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) >= 0xC0)
+          bytes.pop_back();
+        bytes += fault.bytes;
+        bytes += utf8_text(random, pool, 160 - std::min<std::size_t>(160, at));
+        for (const std::size_t n : {bytes.size(), bytes.size() - 1,
+                                    bytes.size() - bytes.size() / 3}) {
+          expect_utf8_as_scalar(tested, bytes, 0, n, fault.why);
+        }
+        ASSERT_EQ(scalar_utf8_to_utf16(
+                      reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), std::u16string(bytes.size(), 0).data()),
+                  static_cast<std::size_t>(-1))
+            << fault.why << " is no fault";
+      }
+    }
+  }
+}
+
 std::string set_name(const testing::TestParamInfo<KernelSet>& set) {
   return std::string(set.param.name);
 }
@@ -209,7 +354,7 @@ TEST(ChooseKernelSet, EachRunnableSetByItsName) {
 
 TEST(ChooseKernelSet, SetNotRunnableFallsBackToTheFastest) {
   const KernelSet only_scalar[] = {{"scalar", &scalar_kernels}};
-  for (const std::string name : {"sse2", "ssse3", "avx2"}) {
+  for (const std::string name : {"sse2", "ssse3", "avx2", "avx512"}) {
     const KernelChoice choice = choose_kernel_set(only_scalar, name);
     EXPECT_EQ(choice.set.kernels, &scalar_kernels) << name;
     EXPECT_EQ(choice.refusal,
@@ -227,7 +372,8 @@ TEST(ChooseKernelSet, UnknownNameFallsBackToTheFastest) {
     EXPECT_EQ(choice.set.kernels, runnable.back().kernels) << name;
     EXPECT_EQ(choice.refusal,
               "TAVROLIN_KERNELS=" + name +
-                  ": no such kernel set (scalar, sse2, ssse3, avx2); using " +
+                  ": no such kernel set (scalar, sse2, ssse3, avx2, avx512); "
+                  "using " +
                   fastest + ".");
   }
 }
@@ -243,34 +389,6 @@ TEST(ActiveKernelSet, IsTheForcedSetOrTheFastest) {
   }
   EXPECT_EQ(active_kernel_set().name, want);
   EXPECT_EQ(&active_kernels(), active_kernel_set().kernels);
-}
-
-// The UTF-8 decoder is judged against code points encoded here by hand.
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-void append_utf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out += static_cast<char16_t>(cp);
-  } else {
-    out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  }
 }
 
 std::u16string decode_utf8(const std::string& bytes) {
