@@ -440,11 +440,11 @@ void App::build_ui() {
   likelier_button_ = new QPushButton(frame);
   likelier_button_->setObjectName(QStringLiteral("likelier_button"));
   likelier_button_->hide();
+  connect(likelier_button_, &QPushButton::clicked, this, &App::read_likelier);
+  status_row->addWidget(likelier_button_);
   // The row is as high as the button from the start, so that the boxes
   // keep their height when it comes.
   status_row->addStrut(likelier_button_->sizeHint().height());
-  connect(likelier_button_, &QPushButton::clicked, this, &App::read_likelier);
-  status_row->addWidget(likelier_button_);
   column->addLayout(status_row);
   // Under it, a line of its own for what stands at the caret.
   caret_line_ = new StatusLabel(frame);
@@ -485,7 +485,7 @@ void App::report(const status::Action& action, const QString& button) {
 void App::convert_text() { encode(text_box_->content(), std::nullopt); }
 
 void App::convert_hex() {
-  decode(hex_box_->content(), std::nullopt, kConvertHexLabel);
+  decode(hex_box_->content(), std::nullopt, false, kConvertHexLabel);
 }
 
 void App::convert_selection(TextBox* box) {
@@ -498,7 +498,7 @@ void App::convert_selection(TextBox* box) {
   if (box == text_box_) {
     encode(part, begin);
   } else {
-    decode(part, begin, kConvertSelectionLabel);
+    decode(part, begin, true, kConvertSelectionLabel);
   }
 }
 
@@ -509,8 +509,20 @@ void App::read_likelier() {
   const int after =
       read_as_->findData(QVariant::fromValue(static_cast<int>(offer.encoding)));
   read_as_->setCurrentIndex(after);
-  decode(offer.hex, offer.from, likelier_button_->text(),
-         QVariantList{before, after});
+  // A byte-order mark taken as one is left out: the reading starts after
+  // its last digit.
+  qsizetype skip = 0;
+  for (std::size_t digits = 0; digits < 2 * offer.mark_bytes; ++skip) {
+    if (is_hex_digit(offer.hex[skip].unicode())) ++digits;
+  }
+  const std::optional<std::size_t> from =
+      offer.mark_bytes == 0
+          ? offer.from
+          : std::optional<std::size_t>(offer.from.value_or(0) +
+                                       static_cast<std::size_t>(skip));
+  decode(offer.hex.mid(skip), from, offer.from.has_value(),
+         likelier_button_->text(), QVariantList{before, after},
+         offer.mark_bytes != 0);
 }
 
 void App::restore_reading(bool undone, const QVariant& note) {
@@ -549,13 +561,14 @@ void App::encode(const QString& text, std::optional<std::size_t> from) {
 }
 
 void App::decode(const QString& hex, std::optional<std::size_t> from,
-                 const QString& label, const QVariant& note) {
-  const bool selection = from.has_value();
+                 bool selection, const QString& label, const QVariant& note,
+                 bool mark_taken) {
   const auto chosen = static_cast<Encoding>(read_as_->currentData().toInt());
   std::optional<status::Action> outcome;
   std::optional<DigitLink> made_link;
   // The digits a chosen encoding could not read, in the Hex box's content.
   std::optional<std::pair<qsizetype, qsizetype>> unreadable;
+  std::size_t mark_bytes = 0;
   const std::optional<QString> failure =
       convert_into(hex, text_box_, label, note, [&](std::u16string_view units) {
         try {
@@ -573,11 +586,14 @@ void App::decode(const QString& hex, std::optional<std::size_t> from,
           done.zero_x = decoded.ignored > 0 && status::holds_zero_x(hex);
           done.chosen = chosen != Encoding::none;
           done.selection = selection;
+          done.mark_taken = mark_taken;
           if (chosen == Encoding::none) {
             if (const std::optional<OtherReading> other =
                     likelier_reading(decoded)) {
               done.likelier = other->encoding;
               done.likelier_preview = to_qstring(other->preview);
+              done.likelier_takes_mark = other->mark_taken();
+              mark_bytes = other->mark_bytes;
             }
           }
           outcome = done;
@@ -603,7 +619,7 @@ void App::decode(const QString& hex, std::optional<std::size_t> from,
   report(*outcome, label);
   if (const auto* done = std::get_if<status::Decoded>(&*outcome);
       !failure && done != nullptr && done->likelier != Encoding::none) {
-    offer_ = Offer{done->likelier, hex, from};
+    offer_ = Offer{done->likelier, hex, from, mark_bytes};
     likelier_button_->setText(QStringLiteral("Read as ") +
                               status::name_of(done->likelier));
     likelier_button_->show();

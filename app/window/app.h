@@ -122,6 +122,9 @@ class App : public QWidget {
     Encoding encoding = Encoding::none;
     QString hex;
     std::optional<std::size_t> from;
+    // The reading takes a leading byte-order mark of this many bytes as
+    // one: it reads the hex after the mark's digits.
+    std::size_t mark_bytes = 0;
   };
   std::optional<Offer> offer_;
   void withdraw_offer();
@@ -130,8 +133,12 @@ class App : public QWidget {
   // was one; `label` names the action for the status line and undo, and
   // `note` is what else it changed, for undo to take back.
   void encode(const QString& text, std::optional<std::size_t> from);
+  // `selection`: only a selection of the Hex box is read; `mark_taken`:
+  // `hex` follows a byte-order mark taken as one (then `from` is where it
+  // starts, even in a reading of the whole box).
   void decode(const QString& hex, std::optional<std::size_t> from,
-              const QString& label, const QVariant& note = {});
+              bool selection, const QString& label, const QVariant& note = {},
+              bool mark_taken = false);
   // Puts Read as on the encoding an undo or redo of a reading brings back.
   void restore_reading(bool undone, const QVariant& note);
   // Shows what the button labelled `button` did in the status line, for

@@ -89,11 +89,16 @@ QString line_for(const Decoded& done) {
   } else if (!done.chosen && done.encoding == Encoding::latin1) {
     text += u" Not UTF-8, and "_s + why_not_utf16(done.bytes) + u'.';
   }
+  if (done.mark_taken)
+    text += u" The byte-order mark before them was taken as one."_s;
   if (done.selection) text += kSelectionOnly;
   text += tail;
   if (done.likelier != Encoding::none) {
-    text += u" Also readable as "_s + name_of(done.likelier) + u": \u201C"_s +
-            one_line_preview(done.likelier_preview) + u"\u201D"_s;
+    text += u" Also readable as "_s + name_of(done.likelier) +
+            (done.likelier_takes_mark ? u", its byte-order mark taken as one"_s
+                                      : QString()) +
+            u": \u201C"_s + one_line_preview(done.likelier_preview) +
+            u"\u201D"_s;
   }
   return text;
 }

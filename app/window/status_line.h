@@ -47,6 +47,11 @@ struct Decoded {
   // (none if there is none), and the start of its text.
   Encoding likelier = Encoding::none;
   QString likelier_preview;
+  // That reading takes the bytes' leading byte-order mark as one, not as a
+  // character.
+  bool likelier_takes_mark = false;
+  // The bytes read came after a byte-order mark that was taken as one.
+  bool mark_taken = false;
 };
 
 // "Convert Hex → Text" refused bytes that the chosen encoding cannot read,

@@ -209,6 +209,15 @@ class ReadingTest : public QObject {
         << u"E4 B8 AD E6 96 87"_s << u"\uE4B8\uADE6\u9687"_s
         << u"Also readable as UTF-8: \u201C\u4E2D\u6587\u201D"_s << u"UTF-8"_s
         << u"\u4E2D\u6587"_s;
+    QTest::newRow("a byte-order mark, taken as one")
+        << u"FF FE 48 00 69 00 21 00"_s << u"\uFFFE\u4800\u6900\u2100"_s
+        << u"Also readable as UTF-16LE, its byte-order mark taken as one: "
+           u"\u201CHi!\u201D"_s
+        << u"UTF-16LE"_s << u"Hi!"_s;
+    QTest::newRow("Latin text the cascade read as CJK")
+        << u"47 72 FC DF 65 21"_s << u"\u4772\uFCDF\u6521"_s
+        << u"Also readable as ISO-8859-1: \u201CGr\u00FC\u00DFe!\u201D"_s
+        << u"ISO-8859-1"_s << u"Gr\u00FC\u00DFe!"_s;
     QTest::newRow("ASCII") << u"48 65 6C 6C 6F 21"_s << u"\u4865\u6C6C\u6F21"_s
                            << u"Also readable as UTF-8: \u201CHello!\u201D"_s
                            << u"UTF-8"_s << u"Hello!"_s;
