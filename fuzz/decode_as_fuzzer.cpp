@@ -78,12 +78,15 @@ void check_reading(std::u16string_view hex, Encoding encoding) {
       decode_hex_as(hex, automatic.encoding).text != automatic.text)
     fail("reading as the cascade's encoding differs from the cascade", hex);
   if (const auto other = likelier_reading(automatic)) {
-    const std::u16string text = decode_hex_as(hex, other->encoding).text;
+    const DecodedText reading = decode_hex_as(hex, other->encoding);
+    std::u16string_view text = reading.text;
     // A mark the reading takes is its first unit, and left out.
-    const std::size_t mark = other->mark_taken() ? 1 : 0;
-    if (mark != 0 && text.compare(0, 1, u"\uFEFF") != 0)
-      fail("a mark taken that the reading does not start with", hex);
-    if (text.compare(mark, other->preview.size(), other->preview) != 0)
+    if (other->mark_taken()) {
+      if (text.empty() || text.front() != u'\uFEFF')
+        fail("a mark taken that the reading does not start with", hex);
+      text.remove_prefix(1);
+    }
+    if (text.substr(0, other->preview.size()) != other->preview)
       fail("preview is not how the other reading starts", hex);
   }
 }

@@ -502,9 +502,40 @@ void App::convert_selection(TextBox* box) {
   }
 }
 
+void App::read_shaped(const Offer& offer) {
+  const QString label = likelier_button_->text();
+  status::Decoded done;
+  const std::optional<QString> failure = convert_into(
+      offer.hex, text_box_, label, {}, [&](std::u16string_view units) {
+        const ShapedHex shaped = read_shape(units, offer.shape);
+        DecodedText decoded = decode_hex_as(shaped.digits, offer.encoding);
+        done.encoding = decoded.encoding;
+        done.bytes = decoded.bytes();
+        done.characters =
+            static_cast<qsizetype>(count_code_points(decoded.text));
+        done.selection = offer.from.has_value();
+        done.shape = status::shape_name_of(offer.shape);
+        done.left_out = status::left_out(shaped.counts);
+        return std::move(decoded.text);
+      });
+  if (failure) {
+    report(status::Refused{status::Box::text}, label);
+    show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);
+    return;
+  }
+  report(done, label);
+  // Which characters of the paste made which character is not linked
+  // for a shaped reading: the link holds nothing.
+  link_->set(DigitLink::decoded({}, DecodedText{}), true, 0);
+}
+
 void App::read_likelier() {
   if (!offer_) return;
   const Offer offer = *offer_;
+  if (offer.shape != Shape::plain) {
+    read_shaped(offer);
+    return;
+  }
   const int before = read_as_->currentIndex();
   const int after =
       read_as_->findData(QVariant::fromValue(static_cast<int>(offer.encoding)));
@@ -569,6 +600,7 @@ void App::decode(const QString& hex, std::optional<std::size_t> from,
   // The digits a chosen encoding could not read, in the Hex box's content.
   std::optional<std::pair<qsizetype, qsizetype>> unreadable;
   std::size_t mark_bytes = 0;
+  std::optional<ShapeHint> shape_offer;
   const std::optional<QString> failure =
       convert_into(hex, text_box_, label, note, [&](std::u16string_view units) {
         try {
@@ -588,8 +620,13 @@ void App::decode(const QString& hex, std::optional<std::size_t> from,
           done.selection = selection;
           done.mark_taken = mark_taken;
           if (chosen == Encoding::none) {
-            if (const std::optional<OtherReading> other =
-                    likelier_reading(decoded)) {
+            if (const std::optional<ShapeHint> shaped =
+                    shape_hint(units, &decoded)) {
+              done.likelier_shape = status::shape_name_of(shaped->shape);
+              done.likelier_preview = to_qstring(shaped->preview);
+              shape_offer = shaped;
+            } else if (const std::optional<OtherReading> other =
+                           likelier_reading(decoded)) {
               done.likelier = other->encoding;
               done.likelier_preview = to_qstring(other->preview);
               done.likelier_takes_mark = other->mark_taken();
@@ -600,8 +637,18 @@ void App::decode(const QString& hex, std::optional<std::size_t> from,
           made_link = DigitLink::decoded(units, decoded);
           return std::move(decoded.text);
         } catch (const OddHexDigitCount& odd) {
-          outcome =
-              status::OddDigits{odd.hex_digits(), status::holds_zero_x(hex)};
+          status::OddDigits refused;
+          refused.hex_digits = odd.hex_digits();
+          refused.zero_x = status::holds_zero_x(hex);
+          if (chosen == Encoding::none) {
+            shape_offer = shape_hint(units, nullptr);
+            if (shape_offer) {
+              refused.likelier_shape =
+                  status::shape_name_of(shape_offer->shape);
+              refused.likelier_preview = to_qstring(shape_offer->preview);
+            }
+          }
+          outcome = refused;
           throw;
         } catch (const MalformedBytes& malformed) {
           outcome = status::Unreadable{QString::fromUtf8(malformed.what())};
@@ -617,8 +664,13 @@ void App::decode(const QString& hex, std::optional<std::size_t> from,
     outcome = status::Refused{status::Box::text};
   }
   report(*outcome, label);
-  if (const auto* done = std::get_if<status::Decoded>(&*outcome);
-      !failure && done != nullptr && done->likelier != Encoding::none) {
+  if (shape_offer) {
+    offer_ = Offer{shape_offer->encoding, hex, from, 0, shape_offer->shape};
+    likelier_button_->setText(QStringLiteral("Read as ") +
+                              status::shape_name_of(shape_offer->shape));
+    likelier_button_->show();
+  } else if (const auto* done = std::get_if<status::Decoded>(&*outcome);
+             !failure && done != nullptr && done->likelier != Encoding::none) {
     offer_ = Offer{done->likelier, hex, from, mark_bytes};
     likelier_button_->setText(QStringLiteral("Read as ") +
                               status::name_of(done->likelier));

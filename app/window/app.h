@@ -125,7 +125,11 @@ class App : public QWidget {
     // The reading takes a leading byte-order mark of this many bytes as
     // one: it reads the hex after the mark's digits.
     std::size_t mark_bytes = 0;
+    // Or it reads the hex in this shape, its bytes as `encoding`.
+    Shape shape = Shape::plain;
   };
+  // Takes an offer to read the hex in a shape.
+  void read_shaped(const Offer& offer);
   std::optional<Offer> offer_;
   void withdraw_offer();
   // Encodes `text` into the Hex box, or decodes `hex` into the Text box;

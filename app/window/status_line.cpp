@@ -79,10 +79,13 @@ QString line_for(const Decoded& done) {
                 : u"No hex digits, so the Text box is empty."_s) +
            tail;
   }
-  QString text = u"Read as "_s + name_of(done.encoding) +
-                 (done.chosen ? u" (chosen): "_s : u": "_s) +
-                 counted(done.bytes, "byte", "bytes") + u" \u2192 "_s +
-                 counted(done.characters, "character.", "characters.");
+  QString text =
+      u"Read as "_s + name_of(done.encoding) +
+      (done.shape.isEmpty() ? QString()
+                            : u" from "_s + done.shape + done.left_out) +
+      (done.chosen ? u" (chosen): "_s : u": "_s) +
+      counted(done.bytes, "byte", "bytes") + u" \u2192 "_s +
+      counted(done.characters, "character.", "characters.");
   // Why the cascade went past UTF-16; a chosen encoding needs no reason.
   if (!done.chosen && done.encoding == Encoding::utf8) {
     text += u' ' + capitalised(why_not_utf16(done.bytes)) + u'.';
@@ -93,7 +96,10 @@ QString line_for(const Decoded& done) {
     text += u" The byte-order mark before them was taken as one."_s;
   if (done.selection) text += kSelectionOnly;
   text += tail;
-  if (done.likelier != Encoding::none) {
+  if (!done.likelier_shape.isEmpty()) {
+    text += u" Also readable as "_s + done.likelier_shape + u": \u201C"_s +
+            one_line_preview(done.likelier_preview) + u"\u201D"_s;
+  } else if (done.likelier != Encoding::none) {
     text += u" Also readable as "_s + name_of(done.likelier) +
             (done.likelier_takes_mark ? u", its byte-order mark taken as one"_s
                                       : QString()) +
@@ -108,8 +114,14 @@ QString line_for(const Unreadable& done) {
 }
 
 QString line_for(const OddDigits& done) {
-  return counted(done.hex_digits, "hex digit", "hex digits") +
-         u": the count must be even."_s + (done.zero_x ? kZeroX : QString());
+  QString text = counted(done.hex_digits, "hex digit", "hex digits") +
+                 u": the count must be even."_s;
+  if (!done.likelier_shape.isEmpty()) {
+    return text + u" Also readable as "_s + done.likelier_shape +
+           u": \u201C"_s + one_line_preview(done.likelier_preview) +
+           u"\u201D"_s;
+  }
+  return text + (done.zero_x ? kZeroX : QString());
 }
 
 QString line_for(const Refused& done) {
@@ -226,6 +238,11 @@ QString name_of(Encoding encoding) {
   return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+QString shape_name_of(Shape shape) {
+  const std::string_view name = shape_name(shape);
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 QString describe_caret(const CaretFacts& facts) {
   return std::visit([](const auto& at) { return caret_line_for(at); }, facts);
 }
@@ -277,6 +294,21 @@ qsizetype sms_parts(QStringView units) {
     at = end;
   }
   return parts;
+}
+
+QString left_out(const ShapeCounts& counts) {
+  QStringList parts;
+  if (counts.declaration) parts << u"the declaration"_s;
+  const auto add = [&parts](std::size_t count, const char* one,
+                            const char* many) {
+    if (count > 0) parts << counted(count, one, many);
+  };
+  add(counts.prefixes, "prefix", "prefixes");
+  add(counts.offsets, "offset", "offsets");
+  add(counts.character_columns, "character column", "character columns");
+  add(counts.header_lines, "header line", "header lines");
+  if (parts.isEmpty()) return {};
+  return u" (left out: "_s + parts.join(u", "_s) + u')';
 }
 
 bool holds_zero_x(QStringView hex) {

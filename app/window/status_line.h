@@ -50,6 +50,13 @@ struct Decoded {
   // That reading takes the bytes' leading byte-order mark as one, not as a
   // character.
   bool likelier_takes_mark = false;
+  // Or, instead of an encoding: the paste read in the shape of that name
+  // ("0x bytes") gives a plainly likelier text, starting so.
+  QString likelier_shape;
+  // The shape the digits were read in, empty for plain hex, and what of
+  // the paste was left out (", 10 prefixes and the declaration left out").
+  QString shape;
+  QString left_out;
   // The bytes read came after a byte-order mark that was taken as one.
   bool mark_taken = false;
 };
@@ -64,6 +71,9 @@ struct Unreadable {
 struct OddDigits {
   std::size_t hex_digits = 0;
   bool zero_x = false;
+  // A shape that reads the paste, by its name, and the start of its text.
+  QString likelier_shape;
+  QString likelier_preview;
 };
 
 // A conversion into `target` failed for another reason, which the "Error"
@@ -101,6 +111,9 @@ using Action = std::variant<Encoded, Decoded, OddDigits, Unreadable, Refused,
 // window; empty for Encoding::none.
 [[nodiscard]] QString name_of(Encoding encoding);
 
+// The core's name of `shape` ("0x bytes", "hex dump", ...).
+[[nodiscard]] QString shape_name_of(Shape shape);
+
 // What stands at the caret, for the caret line: "U+00E9 é · UTF-16 00E9 ·
 // UTF-8 C3 A9 · bytes 2–3 · digits 4–8", "3 characters · 3 UTF-16 units
 // · 4 UTF-8 bytes selected" or "20 digits · 10 bytes selected"; empty where
@@ -119,6 +132,10 @@ void show_line(QLabel* line, const QString& text, const QString& name);
 // parts of up to 67 units each (the rest of a part holds the header that
 // joins them), never splitting a surrogate pair; 0 for none.
 [[nodiscard]] qsizetype sms_parts(QStringView units);
+
+// What a reading in a shape left out of the paste, for after its name:
+// " (left out: the declaration, 10 prefixes)", or empty for nothing.
+[[nodiscard]] QString left_out(const ShapeCounts& counts);
 
 // Whether `hex` holds a "0x" or "0X" prefix.
 [[nodiscard]] bool holds_zero_x(QStringView hex);

@@ -327,6 +327,83 @@ class ReadingTest : public QObject {
     QCOMPARE(app_->status_line()->text(), u"Undid Convert Selection."_s);
   }
 
+  // Hex in a wrapper that holds digits of its own: the automatic reading
+  // (or its refusal) stays as it is, and the status line offers the paste
+  // read in its shape; one click takes it, one undo takes it back.
+  void shaped_reading_is_offered_and_taken_data() {
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a C array of bytes")
+        << u"static const uint8_t msg[] = {0x00, 0x48, 0x00, 0x65, 0x00, "
+           u"0x6C, 0x00, 0x6C, 0x00, 0x6F};"_s
+        << u"0x bytes"_s << u"Hello"_s << false;
+    QTest::newRow("0x bytes")
+        << u"0x00 0x48 0x00 0x69"_s << u"0x bytes"_s << u"Hi"_s << false;
+    QTest::newRow("16-bit units, an odd digit count")
+        << u"{0x0048, 0x0069, 0x0021}"_s << u"0x 16-bit units"_s << u"Hi!"_s
+        << true;
+    QTest::newRow("code points, an odd digit count")
+        << u"U+0048 U+0069 U+1F600"_s << u"U+ code points"_s
+        << u"Hi\U0001F600"_s << true;
+    QTest::newRow("an xxd line") << u"00000000: 0048 0069 0021 000a  .H.i.!.."_s
+                                 << u"hex dump"_s << u"Hi!\n"_s << false;
+    QTest::newRow("an AT reply, an odd digit count")
+        << u"+CMGR: \"REC UNREAD\",\"+31612345678\",,\"24/01/01,12:00:00+04\"\n"
+           u"00480065006C006C006F\nOK"_s
+        << u"AT reply"_s << u"Hello"_s << true;
+  }
+
+  void shaped_reading_is_offered_and_taken() {
+    QFETCH(QString, hex);
+    QFETCH(QString, shape);
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+    show_active();
+    app_->text_box()->set_content(u"before"_s);
+    app_->hex_box()->set_content(hex);
+    const auto boxes = click(*app_, kConvertHex);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), refused ? 1 : 0);
+    const QString automatic = app_->text_box()->content();
+    if (refused) QCOMPARE(automatic, u"before"_s);
+    QVERIFY2(app_->status_line()->text().contains(u"Also readable as "_s +
+                                                  shape + u": \u201C"_s),
+             qPrintable(app_->status_line()->text()));
+    QPushButton* take = app_->likelier_button();
+    QTRY_VERIFY(take->isVisible());
+    QCOMPARE(take->text(), u"Read as "_s + shape);
+    QTest::mouseClick(take, Qt::LeftButton);
+    QCOMPARE(app_->text_box()->content(), text);
+    QCOMPARE(app_->hex_box()->content(), hex);
+    QVERIFY2(app_->status_line()->text().startsWith(u"Read as "_s),
+             qPrintable(app_->status_line()->text()));
+    QVERIFY2(app_->status_line()->text().contains(u" from "_s + shape),
+             qPrintable(app_->status_line()->text()));
+    QCOMPARE(app_->read_as()->currentText(), u"Automatic"_s);
+    QVERIFY(take->isHidden());
+    app_->text_box()->setFocus();
+    QTest::keyClick(app_->text_box(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->text_box()->content(), automatic);
+  }
+
+  // Plain hex gets no offer of a shape.
+  void plain_hex_gets_no_shape_offer_data() {
+    QTest::addColumn<QString>("hex");
+    QTest::newRow("digits") << u"00480069"_s;
+    QTest::newRow("grouped") << u"0048 0069, 0021"_s;
+    QTest::newRow("U+ as the rule allows") << u"U+0048 U+0069"_s;
+  }
+
+  void plain_hex_gets_no_shape_offer() {
+    QFETCH(QString, hex);
+    app_->hex_box()->set_content(hex);
+    QVERIFY(click(*app_, kConvertHex));
+    QVERIFY(app_->likelier_button()->isHidden());
+    QVERIFY(!app_->status_line()->text().contains(u"Also readable"_s));
+  }
+
   // An offer is of what the last reading read: taken after the selection
   // is gone or another part is selected, it reads again exactly the part
   // it previewed.
