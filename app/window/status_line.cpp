@@ -115,13 +115,13 @@ QString line_for(const Unreadable& done) {
 
 QString line_for(const OddDigits& done) {
   QString text = counted(done.hex_digits, "hex digit", "hex digits") +
-                 u": the count must be even."_s;
+                 u": the count must be even."_s +
+                 (done.zero_x ? kZeroX : QString());
   if (!done.likelier_shape.isEmpty()) {
-    return text + u" Also readable as "_s + done.likelier_shape +
-           u": \u201C"_s + one_line_preview(done.likelier_preview) +
-           u"\u201D"_s;
+    text += u" Also readable as "_s + done.likelier_shape + u": \u201C"_s +
+            one_line_preview(done.likelier_preview) + u"\u201D"_s;
   }
-  return text + (done.zero_x ? kZeroX : QString());
+  return text;
 }
 
 QString line_for(const Refused& done) {

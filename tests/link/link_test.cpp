@@ -585,7 +585,42 @@ class LinkTest : public QObject {
       for (int step = 0; step < (steps > 0 ? steps : 150); ++step) {
         const QByteArray where = "seed " + QByteArray::number(walk) +
                                  ", step " + QByteArray::number(step);
-        const int action = model.text.isEmpty() ? 0 : random.bounded(11);
+        const int action = model.text.isEmpty() ? 0 : random.bounded(12);
+        if (action == 11) {
+          // Convert Selection of any units of the Text box: an edge inside
+          // a surrogate pair takes in the pair, a selection of nothing
+          // converts nothing.
+          TextBox* text = app_->text_box();
+          const QString content = text->content();
+          auto begin = static_cast<qsizetype>(
+              random.bounded(static_cast<int>(content.size()) + 1));
+          auto end = static_cast<qsizetype>(
+              random.bounded(static_cast<int>(content.size()) + 1));
+          if (end < begin) std::swap(begin, end);
+          text->setFocus();
+          select_units(text, begin, end);
+          const QString hex_before = app_->hex_box()->content();
+          QTest::keyClick(text, Qt::Key_Return,
+                          Qt::ControlModifier | Qt::ShiftModifier);
+          if (begin == end) {
+            QCOMPARE(app_->hex_box()->content(), hex_before);
+            continue;
+          }
+          if (begin > 0 && content[begin].isLowSurrogate() &&
+              content[begin - 1].isHighSurrogate()) {
+            --begin;
+          }
+          if (content[end - 1].isHighSurrogate() && end < content.size() &&
+              content[end].isLowSurrogate()) {
+            ++end;
+          }
+          const QString part = content.mid(begin, end - begin);
+          model = LinkModel::of(part, random, false);
+          model.text_offset = begin;
+          QCOMPARE(app_->hex_box()->content(), model.hex);
+          QVERIFY2(app_->link()->holds(), where.constData());
+          continue;
+        }
         if (action == 10) {
           // A UTF-16LE dump: the automatic reading offers UTF-16LE, taken as
           // one step with the choice; undo takes back both, redo makes both.

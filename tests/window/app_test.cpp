@@ -819,14 +819,16 @@ class AppTest : public QObject {
         << u"Read as UTF-8: 3 bytes \u2192 3 characters. An odd number of "
            u"bytes is never read as UTF-16. Ignored 3 characters that are "
            u"not hex digits."_s +
-               zero_x
+               zero_x + u" Also readable as 0x bytes: \u201CAB\u201D"_s
         << QString();
     QTest::newRow("odd digit count")
         << u"hex"_s << QString(37, u'0') << kConvertHex
         << u"37 hex digits: the count must be even."_s << u"Error"_s;
     QTest::newRow("odd digit count from a 0x prefix")
         << u"hex"_s << u"0x0041"_s << kConvertHex
-        << u"5 hex digits: the count must be even."_s + zero_x << u"Error"_s;
+        << u"5 hex digits: the count must be even."_s + zero_x +
+               u" Also readable as 0x 16-bit units: \u201CA\u201D"_s
+        << u"Error"_s;
     QTest::newRow("empty Hex box")
         << u"hex"_s << QString() << kConvertHex
         << u"The Hex box is empty, so the Text box is empty too."_s
