@@ -1084,11 +1084,18 @@ void TextBoxEditingTest::caret_is_painted_at_the_row_end() {
   const QRect next_row_start = box_->cursorRect();
   QVERIFY(row_end.top() < next_row_start.top());
   QVERIFY(ink_at(row_end.center()));
-  // The start of the row below has no ink of the caret: right of the
-  // digits' left bearing it would be the space between the margin and
-  // the first digit.
+  // The start of the row below looks as it does with the caret elsewhere:
+  // the first digit's own ink, which depends on the font, and no caret.
   const QPoint below(next_row_start.left(), next_row_start.center().y());
-  QVERIFY(!ink_at(below));
+  const auto pixel_at = [&](QPoint at) {
+    QApplication::processEvents();
+    return box_->viewport()->grab().toImage().pixelColor(at);
+  };
+  const QColor with_caret_at_row_end = pixel_at(below);
+  box_->setTextCursor(start);
+  QCOMPARE(with_caret_at_row_end, pixel_at(below));
+  press_keys(box_.get(), QStringLiteral("End"));
+  QVERIFY(ink_at(row_end.center()));
   press_keys(box_.get(), QStringLiteral("Right Left"));
   QVERIFY(!ink_at(row_end.center()));
 }
