@@ -252,6 +252,32 @@ void add_readings(QComboBox* read_as) {
   }
 }
 
+// The Written as choices: Automatic (every digit counts), then the shapes
+// from the plainest to the most wrapped, each named as the status line
+// names it.
+void add_shapes(QComboBox* written_as) {
+  written_as->addItem(QStringLiteral("Automatic"),
+                      QVariant::fromValue(static_cast<int>(Shape::plain)));
+  for (const Shape shape :
+       {Shape::bytes_0x, Shape::units_0x, Shape::x_escapes, Shape::percent,
+        Shape::u_escapes, Shape::code_points, Shape::hex_dump,
+        Shape::at_reply}) {
+    written_as->addItem(status::shape_name_of(shape),
+                        QVariant::fromValue(static_cast<int>(shape)));
+  }
+}
+
+// Whether the cascade reads the bytes that `paste` gives in `shape` as
+// `encoding`, so that a reading in that shape needs no encoding chosen.
+bool cascade_reads_as(const QString& paste, Shape shape, Encoding encoding) {
+  try {
+    return decode_hex(read_shape(units_of(paste), shape).digits).encoding ==
+           encoding;
+  } catch (const CodecError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 WindowSizes window_sizes(QSize available) {
@@ -305,7 +331,8 @@ void App::keyPressEvent(QKeyEvent* event) {
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == read_as_ && event->type() == QEvent::KeyPress) {
+  if ((watched == read_as_ || watched == written_as_) &&
+      event->type() == QEvent::KeyPress) {
     if (const std::optional<bool> back =
             focus_step_back(static_cast<QKeyEvent*>(event))) {
       focusNextPrevChild(!*back);
@@ -412,21 +439,45 @@ void App::build_ui() {
   connect(convert_button, &QPushButton::clicked, this, &App::convert_hex);
 
   // How the Hex box is read, after its buttons, for the button and
-  // Ctrl+Return alike.
-  button_row->addSpacing(16);
-  auto* read_as_label =
-      new QLabel(QStringLiteral("&Read as:"), button_row->parentWidget());
-  button_row->addWidget(read_as_label);
-  button_row->addSpacing(6);
-  read_as_ = new QComboBox(button_row->parentWidget());
-  read_as_->setObjectName(QStringLiteral("read_as"));
-  read_as_->setAccessibleName(QStringLiteral("Read as"));
-  read_as_->setAccessibleDescription(
-      QStringLiteral("How Convert Hex \u2192 Text reads the bytes"));
+  // Ctrl+Return alike: in which encoding, and which of its characters.
+  const auto add_choice = [&](const QString& label_text, const char* name,
+                              const QString& description) {
+    button_row->addSpacing(16);
+    auto* label = new QLabel(label_text, button_row->parentWidget());
+    button_row->addWidget(label);
+    button_row->addSpacing(6);
+    auto* choice = new QComboBox(button_row->parentWidget());
+    choice->setObjectName(QString::fromLatin1(name));
+    choice->setAccessibleName(QString(label_text).remove(u'&').chopped(1));
+    choice->setAccessibleDescription(description);
+    label->setBuddy(choice);
+    choice->installEventFilter(this);
+    button_row->addWidget(choice);
+    return choice;
+  };
+  read_as_ = add_choice(QStringLiteral("&Read as:"), "read_as",
+                        QStringLiteral("How Convert Hex \u2192 Text reads the "
+                                       "bytes"));
   add_readings(read_as_);
-  read_as_label->setBuddy(read_as_);
-  read_as_->installEventFilter(this);
-  button_row->addWidget(read_as_);
+  written_as_ = add_choice(
+      QStringLiteral("&Written as:"), "written_as",
+      QStringLiteral("Which characters of the Hex box Convert Hex \u2192 Text "
+                     "reads: every hex digit, or the items of one shape"));
+  add_shapes(written_as_);
+  // A change of either, by the user, reads the Hex box again at once
+  // while it still holds what was last read.
+  for (QComboBox* choice : {read_as_, written_as_}) {
+    connect(choice, &QComboBox::currentIndexChanged, this, [this] {
+      choices_before_ = std::exchange(choices_, current_choices());
+      choice_pending_ = true;
+    });
+    connect(choice, &QComboBox::activated, this, [this, choice] {
+      if (!std::exchange(choice_pending_, false)) return;
+      choice_changed((choice == read_as_ ? QStringLiteral("Read as ")
+                                         : QStringLiteral("Written as ")) +
+                     choice->currentText());
+    });
+  }
   // Hex reads best in even columns; a long line shows as whole rows.
   hex_box_->use_fixed_pitch_rows();
   column->addSpacing(8);
@@ -485,7 +536,7 @@ void App::report(const status::Action& action, const QString& button) {
 void App::convert_text() { encode(text_box_->content(), std::nullopt); }
 
 void App::convert_hex() {
-  decode(hex_box_->content(), std::nullopt, false, kConvertHexLabel);
+  decode({hex_box_->content(), std::nullopt, false, false}, kConvertHexLabel);
 }
 
 void App::convert_selection(TextBox* box) {
@@ -498,48 +549,30 @@ void App::convert_selection(TextBox* box) {
   if (box == text_box_) {
     encode(part, begin);
   } else {
-    decode(part, begin, true, kConvertSelectionLabel);
+    decode({part, begin, true, false}, kConvertSelectionLabel);
   }
-}
-
-void App::read_shaped(const Offer& offer) {
-  const QString label = likelier_button_->text();
-  status::Decoded done;
-  const std::optional<QString> failure = convert_into(
-      offer.hex, text_box_, label, {}, [&](std::u16string_view units) {
-        const ShapedHex shaped = read_shape(units, offer.shape);
-        DecodedText decoded = decode_hex_as(shaped.digits, offer.encoding);
-        done.encoding = decoded.encoding;
-        done.bytes = decoded.bytes();
-        done.characters =
-            static_cast<qsizetype>(count_code_points(decoded.text));
-        done.selection = offer.from.has_value();
-        done.shape = status::shape_name_of(offer.shape);
-        done.left_out = status::left_out(shaped.counts);
-        return std::move(decoded.text);
-      });
-  if (failure) {
-    report(status::Refused{status::Box::text}, label);
-    show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);
-    return;
-  }
-  report(done, label);
-  // Which characters of the paste made which character is not linked
-  // for a shaped reading: the link holds nothing.
-  link_->set(DigitLink::decoded({}, DecodedText{}), true, 0);
 }
 
 void App::read_likelier() {
   if (!offer_) return;
   const Offer offer = *offer_;
-  if (offer.shape != Shape::plain) {
-    read_shaped(offer);
-    return;
+  const Choices before = choices_;
+  Choices after = before;
+  const auto index_of = [](const QComboBox* choice, int value) {
+    return choice->findData(QVariant::fromValue(value));
+  };
+  if (offer.shape == Shape::plain) {
+    after.read_as = index_of(read_as_, static_cast<int>(offer.encoding));
+  } else {
+    after.written_as = index_of(written_as_, static_cast<int>(offer.shape));
+    // Units and code points are UTF-16BE whatever Read as says; bytes keep
+    // Automatic where the cascade reads them as the offer did.
+    if (offer.encoding != Encoding::utf16be &&
+        !cascade_reads_as(offer.hex, offer.shape, offer.encoding)) {
+      after.read_as = index_of(read_as_, static_cast<int>(offer.encoding));
+    }
   }
-  const int before = read_as_->currentIndex();
-  const int after =
-      read_as_->findData(QVariant::fromValue(static_cast<int>(offer.encoding)));
-  read_as_->setCurrentIndex(after);
+  choose(after);
   // A byte-order mark taken as one is left out: the reading starts after
   // its last digit.
   qsizetype skip = 0;
@@ -551,15 +584,52 @@ void App::read_likelier() {
           ? offer.from
           : std::optional<std::size_t>(offer.from.value_or(0) +
                                        static_cast<std::size_t>(skip));
-  decode(offer.hex.mid(skip), from, offer.from.has_value(),
-         likelier_button_->text(), QVariantList{before, after},
-         offer.mark_bytes != 0);
+  decode({offer.hex.mid(skip), from, offer.from.has_value(),
+          offer.mark_bytes != 0},
+         likelier_button_->text(), choices_note(before));
+}
+
+App::Choices App::current_choices() const {
+  return {read_as_->currentIndex(), written_as_->currentIndex()};
+}
+
+void App::choose(const Choices& choices) {
+  read_as_->setCurrentIndex(choices.read_as);
+  written_as_->setCurrentIndex(choices.written_as);
+  choice_pending_ = false;
+}
+
+QVariant App::choices_note(const Choices& before) const {
+  return QVariantList{before.read_as, before.written_as, choices_.read_as,
+                      choices_.written_as};
 }
 
 void App::restore_reading(bool undone, const QVariant& note) {
   const QVariantList choices = note.toList();
-  if (choices.size() != 2) return;
-  read_as_->setCurrentIndex(choices[undone ? 0 : 1].toInt());
+  if (choices.size() != 4) return;
+  const qsizetype at = undone ? 0 : 2;
+  choose({choices[at].toInt(), choices[at + 1].toInt()});
+}
+
+void App::choice_changed(const QString& label) {
+  if (!last_read_) return;
+  const HexPart last = *last_read_;
+  QString now;
+  if (last.from) {
+    const UnitDocument units = hex_box_->units();
+    const auto from = static_cast<qsizetype>(*last.from);
+    now = hex_box_->content_between(
+        units.position_of_unit(from),
+        units.position_of_unit(from + last.hex.size()));
+  } else {
+    now = hex_box_->content();
+  }
+  // Once the Hex box holds something else, the choice waits for the next
+  // conversion.
+  if (now != last.hex) return;
+  // Walking the list with the arrow keys reads at every step: a paste that
+  // does not fit a step is said in the status line, with no box to close.
+  decode(last, label, choices_note(choices_before_), false);
 }
 
 void App::encode(const QString& text, std::optional<std::size_t> from) {
@@ -591,22 +661,35 @@ void App::encode(const QString& text, std::optional<std::size_t> from) {
   link_->set(std::move(*made_link), false, from.value_or(0));
 }
 
-void App::decode(const QString& hex, std::optional<std::size_t> from,
-                 bool selection, const QString& label, const QVariant& note,
-                 bool mark_taken) {
+void App::decode(const HexPart& part, const QString& label,
+                 const QVariant& note, bool boxed) {
+  const QString& hex = part.hex;
+  const std::optional<std::size_t>& from = part.from;
+  const bool selection = part.selection;
+  const bool mark_taken = part.mark_taken;
   const auto chosen = static_cast<Encoding>(read_as_->currentData().toInt());
+  const auto shape = static_cast<Shape>(written_as_->currentData().toInt());
+  last_read_ = part;
   std::optional<status::Action> outcome;
   std::optional<DigitLink> made_link;
-  // The digits a chosen encoding could not read, in the Hex box's content.
+  // The units of `hex` that could not be read, for the user to see.
   std::optional<std::pair<qsizetype, qsizetype>> unreadable;
   std::size_t mark_bytes = 0;
   std::optional<ShapeHint> shape_offer;
   const std::optional<QString> failure =
       convert_into(hex, text_box_, label, note, [&](std::u16string_view units) {
+        ShapedHex shaped;
         try {
-          DecodedText decoded = chosen == Encoding::none
-                                    ? decode_hex(units)
-                                    : decode_hex_as(units, chosen);
+          std::u16string_view digits = units;
+          if (shape != Shape::plain) {
+            shaped = read_shape(units, shape);
+            digits = shaped.digits;
+          }
+          // Units and code points are UTF-16BE whatever Read as says.
+          const Encoding reading = shaped.utf16be ? Encoding::utf16be : chosen;
+          DecodedText decoded = reading == Encoding::none
+                                    ? decode_hex(digits)
+                                    : decode_hex_as(digits, reading);
           status::Decoded done;
           done.encoding = decoded.encoding;
           done.bytes = decoded.bytes();
@@ -616,17 +699,25 @@ void App::decode(const QString& hex, std::optional<std::size_t> from,
           // An x is never a digit, so "0x" is looked for only when some
           // character was dropped.
           done.zero_x = decoded.ignored > 0 && status::holds_zero_x(hex);
-          done.chosen = chosen != Encoding::none;
+          done.chosen = chosen != Encoding::none && !shaped.utf16be;
           done.selection = selection;
           done.mark_taken = mark_taken;
-          if (chosen == Encoding::none) {
-            if (const std::optional<ShapeHint> shaped =
+          if (shape != Shape::plain) {
+            done.shape = status::shape_name_of(shape);
+            done.left_out = status::left_out(shaped.counts);
+          }
+          if (chosen == Encoding::none && shape == Shape::plain) {
+            if (const std::optional<ShapeHint> shaped_hint =
                     shape_hint(units, &decoded)) {
-              done.likelier_shape = status::shape_name_of(shaped->shape);
-              done.likelier_preview = to_qstring(shaped->preview);
-              shape_offer = shaped;
-            } else if (const std::optional<OtherReading> other =
-                           likelier_reading(decoded)) {
+              done.likelier_shape = status::shape_name_of(shaped_hint->shape);
+              done.likelier_preview = to_qstring(shaped_hint->preview);
+              shape_offer = shaped_hint;
+            }
+          }
+          if (chosen == Encoding::none && !shape_offer && !shaped.utf16be) {
+            if (const std::optional<OtherReading> other =
+                    likelier_reading(decoded);
+                other && (shape == Shape::plain || !other->mark_taken())) {
               done.likelier = other->encoding;
               done.likelier_preview = to_qstring(other->preview);
               done.likelier_takes_mark = other->mark_taken();
@@ -634,7 +725,13 @@ void App::decode(const QString& hex, std::optional<std::size_t> from,
             }
           }
           outcome = done;
-          made_link = DigitLink::decoded(units, decoded);
+          if (shape == Shape::plain) {
+            made_link = DigitLink::decoded(units, decoded);
+          } else {
+            // Which characters of the paste made which character is not
+            // linked for a shaped reading: the link holds nothing.
+            made_link = DigitLink::decoded({}, DecodedText{});
+          }
           return std::move(decoded.text);
         } catch (const OddHexDigitCount& odd) {
           status::OddDigits refused;
@@ -650,10 +747,19 @@ void App::decode(const QString& hex, std::optional<std::size_t> from,
           }
           outcome = refused;
           throw;
+        } catch (const NotInShape& misfit) {
+          outcome = status::Unreadable{QString::fromUtf8(misfit.what())};
+          unreadable = std::pair{static_cast<qsizetype>(misfit.begin()),
+                                 static_cast<qsizetype>(misfit.end())};
+          throw;
         } catch (const MalformedBytes& malformed) {
           outcome = status::Unreadable{QString::fromUtf8(malformed.what())};
-          unreadable = std::pair{static_cast<qsizetype>(malformed.hex_begin()),
-                                 static_cast<qsizetype>(malformed.hex_end())};
+          DigitLink::Span digits{malformed.hex_begin(), malformed.hex_end()};
+          // Digits of a shaped reading stand for the items that wrote them.
+          if (shape != Shape::plain)
+            digits = ShapeMap::build(units, shape).paste_of(digits, units);
+          unreadable = std::pair{static_cast<qsizetype>(digits.begin),
+                                 static_cast<qsizetype>(digits.end)};
           throw;
         }
       });
@@ -661,7 +767,9 @@ void App::decode(const QString& hex, std::optional<std::size_t> from,
   if (failure &&
       !(outcome && (std::holds_alternative<status::OddDigits>(*outcome) ||
                     std::holds_alternative<status::Unreadable>(*outcome)))) {
-    outcome = status::Refused{status::Box::text};
+    // With no box to give the reason, the status line gives it.
+    outcome = boxed ? status::Action(status::Refused{status::Box::text})
+                    : status::Action(status::Unreadable{*failure});
   }
   report(*outcome, label);
   if (shape_offer) {
@@ -680,7 +788,7 @@ void App::decode(const QString& hex, std::optional<std::size_t> from,
     link_->set(std::move(*made_link), true, from.value_or(0));
   }
   if (unreadable) {
-    // Shows where: the offending digits, selected in the Hex box.
+    // Shows where: the offending units, selected in the Hex box.
     const UnitDocument units = hex_box_->units();
     const qsizetype base = static_cast<qsizetype>(from.value_or(0));
     QTextCursor digits = hex_box_->textCursor();
@@ -690,7 +798,7 @@ void App::decode(const QString& hex, std::optional<std::size_t> from,
     hex_box_->setTextCursor(digits);
     hex_box_->ensureCursorVisible();
   }
-  if (failure)
+  if (failure && boxed)
     show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);
 }
 

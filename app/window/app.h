@@ -51,6 +51,11 @@ class App : public QWidget {
   // or one encoding; each item's data is its Encoding. Automatic at every
   // start.
   [[nodiscard]] QComboBox* read_as() const { return read_as_; }
+  // How the Hex box is written: "Automatic" (every hex digit counts, as
+  // the cascade reads it) or one shape ("0x bytes", "hex dump", ...), whose
+  // items alone are read; each item's data is its Shape. Automatic at every
+  // start.
+  [[nodiscard]] QComboBox* written_as() const { return written_as_; }
   // Beside the status line while the last automatic reading has a plainly
   // likelier other one: reads the hex again in that encoding.
   [[nodiscard]] QPushButton* likelier_button() const {
@@ -79,7 +84,7 @@ class App : public QWidget {
 
   // Takes the likelier reading the status line offers: reads again what
   // the offer previewed, the whole Hex box or the part converted, in the
-  // encoding it names, and chooses that encoding. Undo takes back both.
+  // encoding or shape it names, and chooses them. Undo takes back both.
   void read_likelier();
 
   // Puts the content of `box` on the clipboard and confirms it.
@@ -107,6 +112,7 @@ class App : public QWidget {
   TextBox* hex_box_ = nullptr;
   QLabel* status_line_ = nullptr;
   QComboBox* read_as_ = nullptr;
+  QComboBox* written_as_ = nullptr;
   QPushButton* likelier_button_ = nullptr;
   QLabel* caret_line_ = nullptr;
   BoxLink* link_ = nullptr;
@@ -128,8 +134,6 @@ class App : public QWidget {
     // Or it reads the hex in this shape, its bytes as `encoding`.
     Shape shape = Shape::plain;
   };
-  // Takes an offer to read the hex in a shape.
-  void read_shaped(const Offer& offer);
   std::optional<Offer> offer_;
   void withdraw_offer();
   // Encodes `text` into the Hex box, or decodes `hex` into the Text box;
@@ -137,13 +141,46 @@ class App : public QWidget {
   // was one; `label` names the action for the status line and undo, and
   // `note` is what else it changed, for undo to take back.
   void encode(const QString& text, std::optional<std::size_t> from);
-  // `selection`: only a selection of the Hex box is read; `mark_taken`:
-  // `hex` follows a byte-order mark taken as one (then `from` is where it
-  // starts, even in a reading of the whole box).
-  void decode(const QString& hex, std::optional<std::size_t> from,
-              bool selection, const QString& label, const QVariant& note = {},
-              bool mark_taken = false);
-  // Puts Read as on the encoding an undo or redo of a reading brings back.
+  // What a reading of the Hex box reads: `hex`, from its content unit
+  // `from` when that is not the start; `selection`: only a selection of the
+  // box; `mark_taken`: `hex` follows a byte-order mark taken as one (then
+  // `from` is where it starts, even in a reading of the whole box).
+  struct HexPart {
+    QString hex;
+    std::optional<std::size_t> from;
+    bool selection = false;
+    bool mark_taken = false;
+  };
+  // `boxed`: a failure is shown in the "Error" box too, not only in the
+  // status line.
+  void decode(const HexPart& part, const QString& label,
+              const QVariant& note = {}, bool boxed = true);
+  // What the last reading of the Hex box read, for a change of Read as or
+  // Written as to read again while the Hex box still holds it.
+  std::optional<HexPart> last_read_;
+  // The two choices as they stand, and as they stood before the last
+  // change of either, for the undo of a reading that a change made.
+  struct Choices {
+    int read_as = 0;
+    int written_as = 0;
+    friend bool operator==(const Choices&, const Choices&) = default;
+  };
+  Choices choices_;
+  Choices choices_before_;
+  // A choice changed since the user last picked one; a pick of the item
+  // already chosen changes nothing.
+  bool choice_pending_ = false;
+  [[nodiscard]] Choices current_choices() const;
+  // Puts both choices on `choices`, as the program, not the user.
+  void choose(const Choices& choices);
+  // The user changed Read as or Written as: reads the Hex box again with
+  // the new choice when it still holds what was last read.
+  void choice_changed(const QString& label);
+  // The note a reading made after a change of the choices from `before`
+  // carries, for undo and redo to put them back.
+  [[nodiscard]] QVariant choices_note(const Choices& before) const;
+  // Puts Read as and Written as on the choices an undo or redo of a
+  // reading brings back.
   void restore_reading(bool undone, const QVariant& note);
   // Shows what the button labelled `button` did in the status line, for
   // the eye and for screen readers.

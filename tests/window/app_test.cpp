@@ -291,21 +291,34 @@ class AppTest : public QObject {
       QCOMPARE(layout->count(), 5);
       return;
     }
-    // Then, apart, the choice of how the Hex box is read, Automatic first.
-    QCOMPARE(layout->count(), 9);
-    QCOMPARE(layout->itemAt(5)->sizeHint().width(), 16);
-    auto* label = qobject_cast<QLabel*>(layout->itemAt(6)->widget());
-    QVERIFY(label != nullptr);
-    QCOMPARE(label->text(), u"&Read as:"_s);
-    QCOMPARE(label->buddy(), app_->read_as());
-    QCOMPARE(layout->itemAt(8)->widget(), app_->read_as());
-    QCOMPARE(app_->read_as()->accessibleName(), u"Read as"_s);
-    QStringList items;
-    for (int i = 0; i < app_->read_as()->count(); ++i)
-      items << app_->read_as()->itemText(i);
-    QCOMPARE(items, (QStringList{u"Automatic"_s, u"UTF-16BE"_s, u"UTF-16LE"_s,
-                                 u"UTF-8"_s, u"ISO-8859-1"_s}));
-    QCOMPARE(app_->read_as()->currentText(), u"Automatic"_s);
+    // Then, each apart, the two choices of how the Hex box is read,
+    // Automatic first.
+    QCOMPARE(layout->count(), 13);
+    const auto check_choice =
+        [&](int at, QComboBox* choice, const QString& label_text,
+            const QString& name, const QStringList& items) {
+          QCOMPARE(layout->itemAt(at)->sizeHint().width(), 16);
+          auto* label = qobject_cast<QLabel*>(layout->itemAt(at + 1)->widget());
+          QVERIFY(label != nullptr);
+          QCOMPARE(label->text(), label_text);
+          QCOMPARE(label->buddy(), choice);
+          QCOMPARE(layout->itemAt(at + 2)->sizeHint().width(), 6);
+          QCOMPARE(layout->itemAt(at + 3)->widget(), choice);
+          QCOMPARE(choice->accessibleName(), name);
+          QVERIFY(!choice->accessibleDescription().isEmpty());
+          QStringList shown;
+          for (int i = 0; i < choice->count(); ++i)
+            shown << choice->itemText(i);
+          QCOMPARE(shown, items);
+          QCOMPARE(choice->currentText(), u"Automatic"_s);
+        };
+    check_choice(5, app_->read_as(), u"&Read as:"_s, u"Read as"_s,
+                 {u"Automatic"_s, u"UTF-16BE"_s, u"UTF-16LE"_s, u"UTF-8"_s,
+                  u"ISO-8859-1"_s});
+    check_choice(9, app_->written_as(), u"&Written as:"_s, u"Written as"_s,
+                 {u"Automatic"_s, u"0x bytes"_s, u"0x 16-bit units"_s,
+                  u"\\x escapes"_s, u"%XX"_s, u"\\u escapes"_s,
+                  u"U+ code points"_s, u"hex dump"_s, u"AT reply"_s});
   }
 
   void resize_grows_only_the_boxes() {
@@ -643,7 +656,7 @@ class AppTest : public QObject {
     QTest::newRow("Ctrl+Tab from the Hex box")
         << u"hex"_s << int(Qt::Key_Tab) << ctrl << kConvertHex << u"ab"_s;
     QTest::newRow("Ctrl+Shift+Tab from the Text box wraps round")
-        << u"text"_s << int(Qt::Key_Backtab) << ctrl_shift << u"read_as"_s
+        << u"text"_s << int(Qt::Key_Backtab) << ctrl_shift << u"written_as"_s
         << u"ab"_s;
     QTest::newRow("Ctrl+Shift+Tab from the Hex box")
         << u"hex"_s << int(Qt::Key_Backtab) << ctrl_shift << u"Clear Text"_s
@@ -678,6 +691,28 @@ class AppTest : public QObject {
     }
   }
 
+  // At the window's minimum width every control of the button rows is
+  // wholly inside the window, its text uncut.
+  void every_control_fits_the_minimum_width() {
+    app_->resize(app_->minimumSize());
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    for (const QString& row : {u"btn_row1"_s, u"btn_row2"_s}) {
+      const auto* widget = app_->findChild<QWidget*>(row);
+      QVERIFY(widget != nullptr);
+      for (const QWidget* control : widget->findChildren<QWidget*>()) {
+        if (!control->isVisible()) continue;
+        const QRect in_window(control->mapTo(app_.get(), QPoint(0, 0)),
+                              control->size());
+        QVERIFY2(app_->rect().contains(in_window),
+                 qPrintable(control->objectName() + u' ' +
+                            QString::number(in_window.right())));
+        QVERIFY2(control->width() >= control->minimumSizeHint().width(),
+                 qPrintable(control->objectName()));
+      }
+    }
+  }
+
   // From every control, Ctrl+Tab and Ctrl+Shift+Tab move the focus to the
   // next and the previous one in the window's order, wrapping round.
   void ctrl_tab_walks_every_control() {
@@ -693,8 +728,8 @@ class AppTest : public QObject {
         order << button;
       }
     }
-    order << app_->read_as();
-    QCOMPARE(order.size(), 9);
+    order << app_->read_as() << app_->written_as();
+    QCOMPARE(order.size(), 10);
     const auto name = [](const QWidget* widget) {
       const auto* button = qobject_cast<const QPushButton*>(widget);
       return button != nullptr ? button->text() : widget->objectName();

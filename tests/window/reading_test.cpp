@@ -382,10 +382,191 @@ class ReadingTest : public QObject {
     QVERIFY2(app_->status_line()->text().contains(u" from "_s + shape),
              qPrintable(app_->status_line()->text()));
     QCOMPARE(app_->read_as()->currentText(), u"Automatic"_s);
+    QCOMPARE(app_->written_as()->currentText(), shape);
     QVERIFY(take->isHidden());
     app_->text_box()->setFocus();
     QTest::keyClick(app_->text_box(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(app_->text_box()->content(), automatic);
+    QCOMPARE(app_->written_as()->currentText(), u"Automatic"_s);
+  }
+
+  // A shape chosen by keys (Alt+W, then the arrows) reads only the items
+  // of that shape, their bytes in the encoding Read as names; units and
+  // code points are UTF-16BE whatever it names.
+  void chosen_shape_data() {
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("0x bytes, automatic")
+        << u"0x00 0x48 0x00 0x69"_s << u"0x bytes"_s << u"Automatic"_s
+        << u"Hi"_s
+        << u"Read as UTF-16BE from 0x bytes (left out: 4 prefixes): 4 bytes "
+           u"\u2192 2 characters."_s;
+    QTest::newRow("0x bytes in ISO-8859-1")
+        << u"{0x43, 0x61, 0x66, 0xE9}"_s << u"0x bytes"_s << u"ISO-8859-1"_s
+        << u"Caf\u00E9"_s << QString();
+    QTest::newRow("16-bit units, whatever Read as says")
+        << u"{0x0048, 0x0069}"_s << u"0x 16-bit units"_s << u"UTF-8"_s
+        << u"Hi"_s << QString();
+    QTest::newRow("a Python bytes repr")
+        << u"b'\\xe4\\xb8\\xad'"_s << u"\\x escapes"_s << u"Automatic"_s
+        << u"\u4E2D"_s << QString();
+    QTest::newRow("code points")
+        << u"U+0048 U+0069 U+1F600"_s << u"U+ code points"_s << u"Automatic"_s
+        << u"Hi\U0001F600"_s << QString();
+  }
+
+  void chosen_shape() {
+    QFETCH(QString, hex);
+    QFETCH(QString, shape);
+    QFETCH(QString, reading);
+    QFETCH(QString, text);
+    QFETCH(QString, status);
+    show_active();
+    choose(reading);
+    app_->hex_box()->set_content(hex);
+    app_->hex_box()->setFocus();
+    QTest::keyClick(app_->hex_box(), Qt::Key_W, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), app_->written_as());
+    const int wanted = app_->written_as()->findText(shape);
+    QVERIFY(wanted > 0);
+    for (int i = 0; i < wanted; ++i)
+      QTest::keyClick(app_->written_as(), Qt::Key_Down);
+    QCOMPARE(app_->written_as()->currentText(), shape);
+    // Nothing was read before, so the choice alone reads nothing.
+    QCOMPARE(app_->text_box()->content(), QString());
+
+    app_->hex_box()->setFocus();
+    QList<testing::SeenBox> boxes = testing::boxes_shown_by([&] {
+      QTest::keyClick(app_->hex_box(), Qt::Key_Return, Qt::ControlModifier);
+    });
+    QVERIFY(boxes.isEmpty());
+    QCOMPARE(app_->text_box()->content(), text);
+    QVERIFY2(app_->status_line()->text().contains(u" from "_s + shape),
+             qPrintable(app_->status_line()->text()));
+    if (!status.isEmpty()) QCOMPARE(app_->status_line()->text(), status);
+    QCOMPARE(app_->hex_box()->content(), hex);
+  }
+
+  // A paste that does not fit the chosen shape, or whose bytes the chosen
+  // encoding cannot read, is refused: the "Error" box says where, the Text
+  // box keeps what it had, and what could not be read is selected.
+  void chosen_shape_refusals_data() {
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("starts");
+    QTest::newRow("three digits after 0x")
+        << u"0x48, 0x123"_s << u"0x bytes"_s << u"Automatic"_s << u"0x123"_s
+        << u"Not 0x bytes"_s;
+    QTest::newRow("no item at all")
+        << u"00480069"_s << u"\\u escapes"_s << u"Automatic"_s << QString()
+        << u"Not \\u escapes"_s;
+    QTest::newRow("bytes that are not UTF-8")
+        << u"\\x41\\xFF\\x42"_s << u"\\x escapes"_s << u"UTF-8"_s << u"\\xFF"_s
+        << u"Not UTF-8"_s;
+  }
+
+  void chosen_shape_refusals() {
+    QFETCH(QString, hex);
+    QFETCH(QString, shape);
+    QFETCH(QString, reading);
+    QFETCH(QString, selected);
+    QFETCH(QString, starts);
+    show_active();
+    choose(reading);
+    app_->written_as()->setCurrentIndex(app_->written_as()->findText(shape));
+    app_->text_box()->set_content(u"kept"_s);
+    app_->hex_box()->set_content(hex);
+    const auto boxes = click(*app_, kConvertHex);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), 1);
+    QCOMPARE(boxes->first().title, u"Error"_s);
+    QVERIFY2(boxes->first().text.startsWith(starts),
+             qPrintable(boxes->first().text));
+    QCOMPARE(app_->text_box()->content(), u"kept"_s);
+    QCOMPARE(app_->status_line()->text(),
+             boxes->first().text + u" The Text box keeps what it had."_s);
+    if (!selected.isEmpty())
+      QCOMPARE(ReadingTest::selected(app_->hex_box()), selected);
+  }
+
+  // While the Hex box holds what was last read, a new choice of either
+  // reads it again at once, as one step that undo takes back with the
+  // choice; once the Hex box holds something else, a choice waits for
+  // the next conversion.
+  void a_new_choice_reads_again() {
+    show_active();
+    app_->hex_box()->set_content(u"{0x0048, 0x0069, 0x0021}"_s);
+    QCOMPARE(click(*app_, kConvertHex)->size(), 1);  // an odd digit count
+    QCOMPARE(app_->text_box()->content(), QString());
+
+    // Choosing the shape that fits reads it.
+    show_active();
+    app_->written_as()->setFocus();
+    const QList<testing::SeenBox> walked = testing::boxes_shown_by([&] {
+      QTest::keyClick(app_->written_as(), Qt::Key_Down);
+      QTest::keyClick(app_->written_as(), Qt::Key_Down);
+    });
+    QVERIFY(walked.isEmpty());
+    QCOMPARE(app_->written_as()->currentText(), u"0x 16-bit units"_s);
+    QCOMPARE(app_->text_box()->content(), u"Hi!"_s);
+    QVERIFY2(app_->status_line()->text().startsWith(
+                 u"Read as UTF-16BE from 0x 16-bit units"_s),
+             qPrintable(app_->status_line()->text()));
+    QCOMPARE(app_->status_line()->accessibleDescription(),
+             u"After Written as 0x 16-bit units"_s);
+
+    // A shape the paste does not fit is refused in the status line alone:
+    // walking the list by keys meets no box to close at every step.
+    const QList<testing::SeenBox> refused = testing::boxes_shown_by(
+        [&] { QTest::keyClick(app_->written_as(), Qt::Key_Up); });
+    QCOMPARE(app_->written_as()->currentText(), u"0x bytes"_s);
+    QVERIFY(refused.isEmpty());
+    QVERIFY2(app_->status_line()->text().startsWith(u"Not 0x bytes: "_s),
+             qPrintable(app_->status_line()->text()));
+    QVERIFY(app_->status_line()->text().endsWith(
+        u" The Text box keeps what it had."_s));
+    QCOMPARE(app_->text_box()->content(), u"Hi!"_s);
+    QCOMPARE(QApplication::focusWidget(), app_->written_as());
+    app_->hex_box()->set_content(u"0x48, 0x00, 0x69, 0x00"_s);
+    QVERIFY(click(*app_, kConvertHex));
+    QCOMPARE(app_->text_box()->content(), u"\u4800\u6900"_s);
+    app_->read_as()->setFocus();
+    QTest::keyClick(app_->read_as(), Qt::Key_Down);
+    QTest::keyClick(app_->read_as(), Qt::Key_Down);
+    QCOMPARE(app_->read_as()->currentText(), u"UTF-16LE"_s);
+    QCOMPARE(app_->text_box()->content(), u"Hi"_s);
+
+    // Undo takes back the reading and the choice; redo makes both.
+    app_->text_box()->setFocus();
+    QTest::keyClick(app_->text_box(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->text_box()->content(), u"\u4800\u6900"_s);
+    QCOMPARE(app_->read_as()->currentText(), u"UTF-16BE"_s);
+    QCOMPARE(app_->written_as()->currentText(), u"0x bytes"_s);
+    QTest::keyClick(app_->text_box(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(app_->text_box()->content(), u"Hi"_s);
+    QCOMPARE(app_->read_as()->currentText(), u"UTF-16LE"_s);
+
+    // An undo that put a choice back is no choice of the user's: picking
+    // the item already shown reads nothing again.
+    QTest::keyClick(app_->text_box(), Qt::Key_Z, Qt::ControlModifier);
+    const QString undone = app_->status_line()->text();
+    emit app_->read_as()->activated(app_->read_as()->currentIndex());
+    QCOMPARE(app_->status_line()->text(), undone);
+    QCOMPARE(app_->text_box()->content(), u"\u4800\u6900"_s);
+    app_->read_as()->setFocus();
+
+    // A Hex box that changed keeps the new choice for the next conversion.
+    app_->hex_box()->set_content(u"0x00, 0x4F, 0x00, 0x4B"_s);
+    QTest::keyClick(app_->read_as(), Qt::Key_Up);
+    QCOMPARE(app_->read_as()->currentText(), u"Automatic"_s);
+    QCOMPARE(app_->text_box()->content(), u"\u4800\u6900"_s);
+    QVERIFY(click(*app_, kConvertHex));
+    QCOMPARE(app_->text_box()->content(), u"OK"_s);
   }
 
   // Plain hex gets no offer of a shape.
