@@ -556,37 +556,38 @@ void App::convert_selection(TextBox* box) {
 void App::read_likelier() {
   if (!offer_) return;
   const Offer offer = *offer_;
+  const LikelierReading& likelier = offer.reading;
   const Choices before = choices_;
   Choices after = before;
   const auto index_of = [](const QComboBox* choice, int value) {
     return choice->findData(QVariant::fromValue(value));
   };
-  if (offer.shape == Shape::plain) {
-    after.read_as = index_of(read_as_, static_cast<int>(offer.encoding));
+  if (likelier.shape == Shape::plain) {
+    after.read_as = index_of(read_as_, static_cast<int>(likelier.encoding));
   } else {
-    after.written_as = index_of(written_as_, static_cast<int>(offer.shape));
+    after.written_as = index_of(written_as_, static_cast<int>(likelier.shape));
     // Units and code points are UTF-16BE whatever Read as says; bytes keep
     // Automatic where the cascade reads them as the offer did.
-    if (offer.encoding != Encoding::utf16be &&
-        !cascade_reads_as(offer.hex, offer.shape, offer.encoding)) {
-      after.read_as = index_of(read_as_, static_cast<int>(offer.encoding));
+    if (likelier.encoding != Encoding::utf16be &&
+        !cascade_reads_as(offer.hex, likelier.shape, likelier.encoding)) {
+      after.read_as = index_of(read_as_, static_cast<int>(likelier.encoding));
     }
   }
   choose(after);
   // A byte-order mark taken as one is left out: the reading starts after
   // its last digit.
   qsizetype skip = 0;
-  for (std::size_t digits = 0; digits < 2 * offer.mark_bytes; ++skip) {
+  for (std::size_t digits = 0; digits < 2 * likelier.mark_bytes; ++skip) {
     if (is_hex_digit(offer.hex[skip].unicode())) ++digits;
   }
   const std::optional<std::size_t> from =
-      offer.mark_bytes == 0
+      likelier.mark_bytes == 0
           ? offer.from
           : std::optional<std::size_t>(offer.from.value_or(0) +
                                        static_cast<std::size_t>(skip));
   decode({offer.hex.mid(skip), from, offer.from.has_value(),
-          offer.mark_bytes != 0},
-         likelier_button_->text(), choices_note(before));
+          likelier.mark_bytes != 0},
+         likelier.button, choices_note(before));
 }
 
 App::Choices App::current_choices() const {
@@ -663,139 +664,47 @@ void App::encode(const QString& text, std::optional<std::size_t> from) {
 
 void App::decode(const HexPart& part, const QString& label,
                  const QVariant& note, bool boxed) {
-  const QString& hex = part.hex;
-  const std::optional<std::size_t>& from = part.from;
-  const bool selection = part.selection;
-  const bool mark_taken = part.mark_taken;
-  const auto chosen = static_cast<Encoding>(read_as_->currentData().toInt());
-  const auto shape = static_cast<Shape>(written_as_->currentData().toInt());
   last_read_ = part;
-  std::optional<status::Action> outcome;
-  std::optional<DigitLink> made_link;
-  // The units of `hex` that could not be read, for the user to see.
-  std::optional<std::pair<qsizetype, qsizetype>> unreadable;
-  std::size_t mark_bytes = 0;
-  std::optional<ShapeHint> shape_offer;
-  const std::optional<QString> failure =
-      convert_into(hex, text_box_, label, note, [&](std::u16string_view units) {
-        ShapedHex shaped;
-        try {
-          std::u16string_view digits = units;
-          if (shape != Shape::plain) {
-            shaped = read_shape(units, shape);
-            digits = shaped.digits;
-          }
-          // Units and code points are UTF-16BE whatever Read as says.
-          const Encoding reading = shaped.utf16be ? Encoding::utf16be : chosen;
-          DecodedText decoded = reading == Encoding::none
-                                    ? decode_hex(digits)
-                                    : decode_hex_as(digits, reading);
-          status::Decoded done;
-          done.encoding = decoded.encoding;
-          done.bytes = decoded.bytes();
-          done.characters =
-              static_cast<qsizetype>(count_code_points(decoded.text));
-          done.ignored = decoded.ignored;
-          // An x is never a digit, so "0x" is looked for only when some
-          // character was dropped.
-          done.zero_x = decoded.ignored > 0 && status::holds_zero_x(hex);
-          done.chosen = chosen != Encoding::none && !shaped.utf16be;
-          done.selection = selection;
-          done.mark_taken = mark_taken;
-          if (shape != Shape::plain) {
-            done.shape = status::shape_name_of(shape);
-            done.left_out = status::left_out(shaped.counts);
-          }
-          if (chosen == Encoding::none && shape == Shape::plain) {
-            if (const std::optional<ShapeHint> shaped_hint =
-                    shape_hint(units, &decoded)) {
-              done.likelier_shape = status::shape_name_of(shaped_hint->shape);
-              done.likelier_preview = to_qstring(shaped_hint->preview);
-              shape_offer = shaped_hint;
-            }
-          }
-          if (chosen == Encoding::none && !shape_offer && !shaped.utf16be) {
-            if (const std::optional<OtherReading> other =
-                    likelier_reading(decoded);
-                other && (shape == Shape::plain || !other->mark_taken())) {
-              done.likelier = other->encoding;
-              done.likelier_preview = to_qstring(other->preview);
-              done.likelier_takes_mark = other->mark_taken();
-              mark_bytes = other->mark_bytes;
-            }
-          }
-          outcome = done;
-          if (shape == Shape::plain) {
-            made_link = DigitLink::decoded(units, decoded);
-          } else {
-            // Which characters of the paste made which character is not
-            // linked for a shaped reading: the link holds nothing.
-            made_link = DigitLink::decoded({}, DecodedText{});
-          }
-          return std::move(decoded.text);
-        } catch (const OddHexDigitCount& odd) {
-          status::OddDigits refused;
-          refused.hex_digits = odd.hex_digits();
-          refused.zero_x = status::holds_zero_x(hex);
-          if (chosen == Encoding::none) {
-            shape_offer = shape_hint(units, nullptr);
-            if (shape_offer) {
-              refused.likelier_shape =
-                  status::shape_name_of(shape_offer->shape);
-              refused.likelier_preview = to_qstring(shape_offer->preview);
-            }
-          }
-          outcome = refused;
-          throw;
-        } catch (const NotInShape& misfit) {
-          outcome = status::Unreadable{QString::fromUtf8(misfit.what())};
-          unreadable = std::pair{static_cast<qsizetype>(misfit.begin()),
-                                 static_cast<qsizetype>(misfit.end())};
-          throw;
-        } catch (const MalformedBytes& malformed) {
-          outcome = status::Unreadable{QString::fromUtf8(malformed.what())};
-          DigitLink::Span digits{malformed.hex_begin(), malformed.hex_end()};
-          // Digits of a shaped reading stand for the items that wrote them.
-          if (shape != Shape::plain)
-            digits = ShapeMap::build(units, shape).paste_of(digits, units);
-          unreadable = std::pair{static_cast<qsizetype>(digits.begin),
-                                 static_cast<qsizetype>(digits.end)};
-          throw;
-        }
+  const HexChoices choices{
+      static_cast<Encoding>(read_as_->currentData().toInt()),
+      static_cast<Shape>(written_as_->currentData().toInt())};
+  std::optional<HexReading> reading;
+  const std::optional<QString> failure = convert_into(
+      part.hex, text_box_, label, note, [&](std::u16string_view units) {
+        reading = read_hex(units, choices, part.selection, part.mark_taken);
+        if (!reading->failure.isEmpty())
+          throw CodecError(reading->failure.toStdString());
+        return std::move(reading->text);
       });
-  // A decoded text that could not be shown is refused like any failure.
-  if (failure &&
-      !(outcome && (std::holds_alternative<status::OddDigits>(*outcome) ||
-                    std::holds_alternative<status::Unreadable>(*outcome)))) {
-    // With no box to give the reason, the status line gives it.
-    outcome = boxed ? status::Action(status::Refused{status::Box::text})
-                    : status::Action(status::Unreadable{*failure});
-  }
-  report(*outcome, label);
-  if (shape_offer) {
-    offer_ = Offer{shape_offer->encoding, hex, from, 0, shape_offer->shape};
-    likelier_button_->setText(QStringLiteral("Read as ") +
-                              status::shape_name_of(shape_offer->shape));
-    likelier_button_->show();
-  } else if (const auto* done = std::get_if<status::Decoded>(&*outcome);
-             !failure && done != nullptr && done->likelier != Encoding::none) {
-    offer_ = Offer{done->likelier, hex, from, mark_bytes};
-    likelier_button_->setText(QStringLiteral("Read as ") +
-                              status::name_of(done->likelier));
+  // A text that could not be read is said as the core said it; one that
+  // could not be shown is refused like any failure.
+  status::Action outcome =
+      reading ? reading->outcome : status::Refused{status::Box::text};
+  if (failure && reading && reading->failure.isEmpty())
+    outcome = status::Refused{status::Box::text};
+  // With no box to give the reason, the status line gives it.
+  if (failure && !boxed && std::holds_alternative<status::Refused>(outcome))
+    outcome = status::Unreadable{*failure};
+  report(outcome, label);
+  if (reading && reading->likelier &&
+      (!failure || !reading->failure.isEmpty())) {
+    offer_ = Offer{*reading->likelier, part.hex, part.from};
+    likelier_button_->setText(reading->likelier->button);
     likelier_button_->show();
   }
-  if (!failure && made_link) {
-    link_->set(std::move(*made_link), true, from.value_or(0));
-  }
-  if (unreadable) {
-    // Shows where: the offending units, selected in the Hex box.
+  const std::size_t base = part.from.value_or(0);
+  if (!failure && reading && reading->link)
+    link_->set(std::move(*reading->link), true, base);
+  if (reading && reading->unreadable) {
+    // Shows where: the units that could not be read, selected.
     const UnitDocument units = hex_box_->units();
-    const qsizetype base = static_cast<qsizetype>(from.value_or(0));
-    QTextCursor digits = hex_box_->textCursor();
-    digits.setPosition(units.position_of_unit(base + unreadable->first));
-    digits.setPosition(units.position_of_unit(base + unreadable->second),
-                       QTextCursor::KeepAnchor);
-    hex_box_->setTextCursor(digits);
+    const auto at = [&](std::size_t unit) {
+      return units.position_of_unit(static_cast<qsizetype>(base + unit));
+    };
+    QTextCursor selected = hex_box_->textCursor();
+    selected.setPosition(at(reading->unreadable->begin));
+    selected.setPosition(at(reading->unreadable->end), QTextCursor::KeepAnchor);
+    hex_box_->setTextCursor(selected);
     hex_box_->ensureCursorVisible();
   }
   if (failure && boxed)

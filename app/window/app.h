@@ -14,6 +14,7 @@
 
 #include "app/box/text_box.h"
 #include "app/link/box_link.h"
+#include "app/window/hex_reading.h"
 #include "app/window/status_line.h"
 
 namespace tavrolin {
@@ -120,19 +121,14 @@ class App : public QWidget {
   // it has a frame.
   void fit_frame_to_screen();
   bool fitted_frame_ = false;
-  // What likelier_button offers: another encoding for the hex that the
+  // What likelier_button offers: another reading of the hex that the
   // last reading read, starting at content unit `from` of the Hex box (a
   // selection converted) or at its start. It lasts until the next action
   // or a change of either box.
   struct Offer {
-    Encoding encoding = Encoding::none;
+    LikelierReading reading;
     QString hex;
     std::optional<std::size_t> from;
-    // The reading takes a leading byte-order mark of this many bytes as
-    // one: it reads the hex after the mark's digits.
-    std::size_t mark_bytes = 0;
-    // Or it reads the hex in this shape, its bytes as `encoding`.
-    Shape shape = Shape::plain;
   };
   std::optional<Offer> offer_;
   void withdraw_offer();
