@@ -1386,20 +1386,32 @@ std::string_view sms_kind_name(SmsKind kind) noexcept {
 namespace {
 
 bool printable_words(std::u16string_view text) {
-  if (count_code_points(text) < 4) return false;
-  std::size_t good = 0;
-  bool space = false;
+  // Six random bytes read as septets are often as many punctuation marks
+  // and letters with a blank among them; a message says more.
+  constexpr std::size_t kFewestCharacters = 8;
+  constexpr std::size_t kShortestWord = 3;
   std::size_t characters = 0;
+  std::size_t good = 0;
+  std::size_t letters = 0;
+  std::size_t run = 0;
+  bool word = false;
+  bool space = false;
   for (std::size_t i = 0; i < text.size();) {
     const auto [c, units] = detail::character_at(text, i);
     ++characters;
     space = space || c == u' ';
+    const bool ascii_letter = (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
+    const bool letter =
+        ascii_letter || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
     const bool ascii_printable = c >= 0x20 && c < 0x7F;
-    const bool letter = c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7;
     good += ascii_printable || letter || c == u'\n' || c == u'\r';
+    letters += letter;
+    run = letter ? run + 1 : 0;
+    word = word || run >= kShortestWord;
     i += units;
   }
-  return space && 10 * good >= 9 * characters;
+  return characters >= kFewestCharacters && space && word &&
+         2 * letters >= characters && 10 * good >= 9 * characters;
 }
 
 // Characters the hint judges a long text by.

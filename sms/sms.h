@@ -296,8 +296,9 @@ struct SmsHint {
 //     the automatic text is not printable words;
 //  2. GSM 7-bit (unpacked), then (packed): it reads the hex, its text is
 //     printable words and the automatic text is not.
-// Printable words: at least four characters, a space among them, and at
-// least 90 % letters, digits, spaces and ASCII punctuation. Long texts are
+// Printable words: at least eight characters, a space and a run of three
+// letters among them, at least half of them letters, and at least 90 %
+// letters, digits, spaces and ASCII punctuation. Long texts are
 // judged by their first 32 Ki characters, and GSM 7-bit must fit a leading
 // sample before it is read whole. The automatic result itself is never
 // changed.

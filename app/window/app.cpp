@@ -241,7 +241,11 @@ void add_convert_selection(TextBox* box, App* app) {
   box->addAction(action);
 }
 
-// The Read as choices, in the order of the cascade; Automatic first.
+// Read as holds an encoding, or from this value on an SMS reading.
+constexpr int kSmsReadings = 100;
+
+// The Read as choices, in the order of the cascade; Automatic first; then
+// the SMS readings.
 void add_readings(QComboBox* read_as) {
   read_as->addItem(QStringLiteral("Automatic"),
                    QVariant::fromValue(static_cast<int>(Encoding::none)));
@@ -250,6 +254,20 @@ void add_readings(QComboBox* read_as) {
     read_as->addItem(status::name_of(encoding),
                      QVariant::fromValue(static_cast<int>(encoding)));
   }
+  for (const sms::SmsKind kind :
+       {sms::SmsKind::gsm7_packed, sms::SmsKind::gsm7_unpacked,
+        sms::SmsKind::pdu}) {
+    const std::string_view name = sms::sms_kind_name(kind);
+    read_as->addItem(
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+        QVariant::fromValue(kSmsReadings + static_cast<int>(kind)));
+  }
+}
+
+// The data of the Read as item for `reading`.
+int read_as_data(const LikelierReading& reading) {
+  return reading.sms ? kSmsReadings + static_cast<int>(*reading.sms)
+                     : static_cast<int>(reading.encoding);
 }
 
 // The Written as choices: Automatic (every digit counts), then the shapes
@@ -563,7 +581,7 @@ void App::read_likelier() {
     return choice->findData(QVariant::fromValue(value));
   };
   if (likelier.shape == Shape::plain) {
-    after.read_as = index_of(read_as_, static_cast<int>(likelier.encoding));
+    after.read_as = index_of(read_as_, read_as_data(likelier));
   } else {
     after.written_as = index_of(written_as_, static_cast<int>(likelier.shape));
     // Units and code points are UTF-16BE whatever Read as says; bytes keep
@@ -665,9 +683,14 @@ void App::encode(const QString& text, std::optional<std::size_t> from) {
 void App::decode(const HexPart& part, const QString& label,
                  const QVariant& note, bool boxed) {
   last_read_ = part;
-  const HexChoices choices{
-      static_cast<Encoding>(read_as_->currentData().toInt()),
-      static_cast<Shape>(written_as_->currentData().toInt())};
+  HexChoices choices;
+  if (const int read_as = read_as_->currentData().toInt();
+      read_as >= kSmsReadings) {
+    choices.sms = static_cast<sms::SmsKind>(read_as - kSmsReadings);
+  } else {
+    choices.encoding = static_cast<Encoding>(read_as);
+  }
+  choices.shape = static_cast<Shape>(written_as_->currentData().toInt());
   std::optional<HexReading> reading;
   const std::optional<QString> failure = convert_into(
       part.hex, text_box_, label, note, [&](std::u16string_view units) {

@@ -21,9 +21,9 @@ void offer_likelier(std::u16string_view hex, const DecodedText& decoded,
     if (const std::optional<ShapeHint> shaped = shape_hint(hex, &decoded)) {
       done.likelier_shape = status::shape_name_of(shaped->shape);
       done.likelier_preview = to_qstring(shaped->preview);
-      reading.likelier =
-          LikelierReading{shaped->encoding, 0, shaped->shape,
-                          QStringLiteral("Read as ") + done.likelier_shape};
+      reading.likelier = LikelierReading{
+          shaped->encoding, 0, shaped->shape,
+          QStringLiteral("Read as ") + done.likelier_shape, std::nullopt};
       return;
     }
   }
@@ -34,7 +34,58 @@ void offer_likelier(std::u16string_view hex, const DecodedText& decoded,
   done.likelier_takes_mark = other->mark_taken();
   reading.likelier = LikelierReading{
       other->encoding, other->mark_bytes, Shape::plain,
-      QStringLiteral("Read as ") + status::name_of(other->encoding)};
+      QStringLiteral("Read as ") + status::name_of(other->encoding),
+      std::nullopt};
+}
+
+QString name_of(sms::SmsKind kind) {
+  const std::string_view name = sms::sms_kind_name(kind);
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+QStringList sentences(const std::vector<std::string>& notes) {
+  QStringList shown;
+  for (const std::string& note : notes) shown << QString::fromStdString(note);
+  return shown;
+}
+
+// `digits` read as SMS, as `kind` says.
+std::u16string read_sms_as(std::u16string_view digits, sms::SmsKind kind,
+                           status::Decoded& done) {
+  done.sms = name_of(kind);
+  if (kind == sms::SmsKind::pdu) {
+    sms::SmsReading read = sms::read_sms(digits);
+    done.pdus = read.messages.size();
+    done.bytes = read.hex_digits / 2;
+    for (const sms::SmsMessage& message : read.messages)
+      done.notes << sentences(message.notes);
+    done.notes << sentences(read.notes);
+    return std::move(read.text);
+  }
+  sms::Gsm7Reading read = kind == sms::SmsKind::gsm7_packed
+                              ? sms::read_gsm7_packed(digits)
+                              : sms::read_gsm7_unpacked(digits);
+  done.bytes = read.hex_digits / 2;
+  done.ignored = read.ignored;
+  done.notes = sentences(read.notes);
+  return std::move(read.text);
+}
+
+// An SMS reading of `hex` plainly likelier than `automatic`: a PDU that
+// reads whole (`pdu`), the strongest evidence a paste can give and offered
+// before any other, or GSM 7-bit text, the weakest and offered after all.
+std::optional<LikelierReading> sms_offer(std::u16string_view hex,
+                                         const DecodedText& automatic, bool pdu,
+                                         QString& name, QString& preview) {
+  const std::optional<sms::SmsHint> hint =
+      sms::likelier_sms_reading(hex, automatic);
+  if (!hint || (hint->kind == sms::SmsKind::pdu) != pdu) return std::nullopt;
+  name = name_of(hint->kind);
+  preview = to_qstring(hint->preview);
+  LikelierReading offer;
+  offer.sms = hint->kind;
+  offer.button = QStringLiteral("Read as ") + name;
+  return offer;
 }
 
 }  // namespace
@@ -42,13 +93,27 @@ void offer_likelier(std::u16string_view hex, const DecodedText& decoded,
 HexReading read_hex(std::u16string_view hex, HexChoices choices, bool selection,
                     bool mark_taken) {
   HexReading reading;
-  const bool automatic = choices.encoding == Encoding::none;
+  const bool automatic = choices.encoding == Encoding::none && !choices.sms;
   try {
     ShapedHex shaped;
     std::u16string_view digits = hex;
     if (choices.shape != Shape::plain) {
       shaped = read_shape(hex, choices.shape);
       digits = shaped.digits;
+    }
+    if (choices.sms) {
+      status::Decoded done;
+      reading.text = read_sms_as(digits, *choices.sms, done);
+      done.characters = static_cast<qsizetype>(count_code_points(reading.text));
+      done.selection = selection;
+      if (choices.shape != Shape::plain) {
+        done.shape = status::shape_name_of(choices.shape);
+        done.left_out = status::left_out(shaped.counts);
+      }
+      reading.outcome = done;
+      // Which digits made which character of an SMS is not linked yet.
+      reading.link = DigitLink::decoded({}, DecodedText{});
+      return reading;
     }
     // Units and code points are UTF-16BE whatever the choice of encoding.
     const Encoding encoding =
@@ -71,8 +136,16 @@ HexReading read_hex(std::u16string_view hex, HexChoices choices, bool selection,
       done.shape = status::shape_name_of(choices.shape);
       done.left_out = status::left_out(shaped.counts);
     }
-    if (automatic && !shaped.utf16be)
+    if (automatic && choices.shape == Shape::plain) {
+      reading.likelier = sms_offer(hex, decoded, true, done.likelier_sms,
+                                   done.likelier_preview);
+    }
+    if (automatic && !shaped.utf16be && !reading.likelier)
       offer_likelier(hex, decoded, choices.shape, done, reading);
+    if (automatic && choices.shape == Shape::plain && !reading.likelier) {
+      reading.likelier = sms_offer(hex, decoded, false, done.likelier_sms,
+                                   done.likelier_preview);
+    }
     // Which characters of a shaped paste made which character is not
     // linked: the link holds nothing.
     reading.link = choices.shape == Shape::plain
@@ -85,12 +158,18 @@ HexReading read_hex(std::u16string_view hex, HexChoices choices, bool selection,
     refused.hex_digits = odd.hex_digits();
     refused.zero_x = status::holds_zero_x(view(hex));
     if (automatic) {
+      // The sentence names an SMS reading as it names a shape.
+      reading.likelier =
+          sms_offer(hex, DecodedText{}, true, refused.likelier_shape,
+                    refused.likelier_preview);
+    }
+    if (automatic && !reading.likelier) {
       if (const std::optional<ShapeHint> shaped = shape_hint(hex, nullptr)) {
         refused.likelier_shape = status::shape_name_of(shaped->shape);
         refused.likelier_preview = to_qstring(shaped->preview);
         reading.likelier = LikelierReading{
             shaped->encoding, 0, shaped->shape,
-            QStringLiteral("Read as ") + refused.likelier_shape};
+            QStringLiteral("Read as ") + refused.likelier_shape, std::nullopt};
       }
     }
     reading.outcome = refused;
@@ -99,6 +178,13 @@ HexReading read_hex(std::u16string_view hex, HexChoices choices, bool selection,
     reading.failure = QString::fromUtf8(misfit.what());
     reading.outcome = status::Unreadable{reading.failure};
     reading.unreadable = DigitLink::Span{misfit.begin(), misfit.end()};
+  } catch (const sms::MalformedPdu& malformed) {
+    reading.failure = QString::fromUtf8(malformed.what());
+    reading.outcome = status::Unreadable{reading.failure};
+    if (choices.shape == Shape::plain) {
+      reading.unreadable =
+          DigitLink::Span{malformed.digits().begin, malformed.digits().end};
+    }
   } catch (const MalformedBytes& malformed) {
     reading.failure = QString::fromUtf8(malformed.what());
     reading.outcome = status::Unreadable{reading.failure};

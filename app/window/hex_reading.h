@@ -11,13 +11,15 @@
 
 #include "app/window/status_line.h"
 #include "codec/hex_codec.h"
+#include "sms/sms.h"
 
 namespace tavrolin {
 
-// How Convert Hex → Text reads: in which encoding (none: the cascade) and
-// which characters of the hex (Shape::plain: every hex digit).
+// How Convert Hex → Text reads: in which encoding (none: the cascade), or
+// as SMS, and which characters of the hex (Shape::plain: every hex digit).
 struct HexChoices {
   Encoding encoding = Encoding::none;
+  std::optional<sms::SmsKind> sms;
   Shape shape = Shape::plain;
 };
 
@@ -32,6 +34,8 @@ struct LikelierReading {
   Shape shape = Shape::plain;
   // The button that takes it: "Read as UTF-16LE", "Read as 0x bytes".
   QString button;
+  // Or it reads the hex as SMS.
+  std::optional<sms::SmsKind> sms;
 };
 
 struct HexReading {

@@ -73,6 +73,19 @@ QString line_for(const Encoded& done) {
 QString line_for(const Decoded& done) {
   const QString tail =
       ignored_sentence(done.ignored) + (done.zero_x ? kZeroX : QString());
+  if (!done.sms.isEmpty()) {
+    QString text =
+        u"Read as "_s + done.sms +
+        (done.shape.isEmpty() ? QString()
+                              : u" from "_s + done.shape + done.left_out) +
+        u" (chosen): "_s;
+    if (done.pdus > 0) text += counted(done.pdus, "PDU", "PDUs") + u", "_s;
+    text += counted(done.bytes, "byte", "bytes") + u" \u2192 "_s +
+            counted(done.characters, "character.", "characters.");
+    for (const QString& note : done.notes) text += u' ' + note;
+    if (done.selection) text += kSelectionOnly;
+    return text;
+  }
   if (done.encoding == Encoding::none) {
     return (done.ignored == 0
                 ? u"The Hex box is empty, so the Text box is empty too."_s
@@ -96,9 +109,12 @@ QString line_for(const Decoded& done) {
     text += u" The byte-order mark before them was taken as one."_s;
   if (done.selection) text += kSelectionOnly;
   text += tail;
-  if (!done.likelier_shape.isEmpty()) {
-    text += u" Also readable as "_s + done.likelier_shape + u": \u201C"_s +
-            one_line_preview(done.likelier_preview) + u"\u201D"_s;
+  if (!done.likelier_shape.isEmpty() || !done.likelier_sms.isEmpty()) {
+    text += u" Also readable as "_s +
+            (done.likelier_sms.isEmpty() ? done.likelier_shape
+                                         : done.likelier_sms) +
+            u": \u201C"_s + one_line_preview(done.likelier_preview) +
+            u"\u201D"_s;
   } else if (done.likelier != Encoding::none) {
     text += u" Also readable as "_s + name_of(done.likelier) +
             (done.likelier_takes_mark ? u", its byte-order mark taken as one"_s

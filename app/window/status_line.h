@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <cstddef>
 #include <variant>
@@ -59,6 +60,14 @@ struct Decoded {
   QString left_out;
   // The bytes read came after a byte-order mark that was taken as one.
   bool mark_taken = false;
+  // Read as SMS instead of an encoding: the reading's name ("SMS PDU"),
+  // and the PDUs read.
+  QString sms;
+  std::size_t pdus = 0;
+  // What the reading had to decide, or could not do, one sentence each.
+  QStringList notes;
+  // An SMS reading that reads the same hex plainly likelier, by its name.
+  QString likelier_sms;
 };
 
 // "Convert Hex → Text" refused bytes that the chosen encoding cannot read,

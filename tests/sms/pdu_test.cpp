@@ -443,6 +443,10 @@ TEST(SmsHint, OffersSmsReadingsOnlyWhenPlainlyLikelier) {
   // Text the cascade reads well gets no hint.
   EXPECT_FALSE(hint_for(u"0048 0065 006C 006C 006F 0020 0079 006F 0075"));
   EXPECT_FALSE(hint_for(u"48656C6C6F20776F726C64"));
+  // A few bytes read as septets make punctuation, or letters with no word:
+  // no evidence of a message.
+  EXPECT_FALSE(hint_for(u"0x00 0x48 0x00 0x69"));
+  EXPECT_FALSE(hint_for(u"D83DDE000078"));
 }
 
 }  // namespace

@@ -314,7 +314,8 @@ class AppTest : public QObject {
         };
     check_choice(5, app_->read_as(), u"&Read as:"_s, u"Read as"_s,
                  {u"Automatic"_s, u"UTF-16BE"_s, u"UTF-16LE"_s, u"UTF-8"_s,
-                  u"ISO-8859-1"_s});
+                  u"ISO-8859-1"_s, u"GSM 7-bit (packed)"_s,
+                  u"GSM 7-bit (unpacked)"_s, u"SMS PDU"_s});
     check_choice(9, app_->written_as(), u"&Written as:"_s, u"Written as"_s,
                  {u"Automatic"_s, u"0x bytes"_s, u"0x 16-bit units"_s,
                   u"\\x escapes"_s, u"%XX"_s, u"\\u escapes"_s,

@@ -17,6 +17,7 @@
 #include "app/box/utf16_bridge.h"
 #include "app/window/app.h"
 #include "codec/hex_codec.h"
+#include "sms/sms.h"
 #include "tests/support/window_test_support.h"
 
 namespace tavrolin {
@@ -26,6 +27,20 @@ using namespace Qt::Literals::StringLiterals;
 using testing::click;
 
 const QString kConvertHex = QStringLiteral("Convert Hex \u2192 Text");
+
+// An SMS-DELIVER from +31641600986 with its SMSC part: "Hello" in UCS-2.
+const QString kDeliverPdu = QStringLiteral(
+    "07911326040000F0040B911346610089F60008204011329070000A00480065006C006C"
+    "006F");
+
+// `text` as packed GSM 7-bit septets, in hex.
+QString packed_hex(std::u16string_view text) {
+  const std::string octets = sms::pack_septets(sms::encode_gsm7(text));
+  return QString::fromLatin1(
+             QByteArray(octets.data(), static_cast<qsizetype>(octets.size()))
+                 .toHex())
+      .toUpper();
+}
 
 // The message the core gives for reading `hex` as `encoding`; empty if it
 // reads.
@@ -492,6 +507,88 @@ class ReadingTest : public QObject {
              boxes->first().text + u" The Text box keeps what it had."_s);
     if (!selected.isEmpty())
       QCOMPARE(ReadingTest::selected(app_->hex_box()), selected);
+  }
+
+  // Read as names the SMS readings too: a PDU with its AT header gives its
+  // message, GSM 7-bit septets their text; what they cannot read is
+  // refused with the reason and, where it lies in the hex, selected.
+  void sms_readings_data() {
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("a PDU as +CMGR gives it")
+        << u"SMS PDU"_s
+        << u"AT+CMGR=1\n+CMGR: 0,,29\n"_s + kDeliverPdu + u"\nOK"_s
+        << u"Hello"_s << QString() << QString();
+    QTest::newRow("packed septets")
+        << u"GSM 7-bit (packed)"_s
+        << packed_hex(u"Meet me at 5 near the station")
+        << u"Meet me at 5 near the station"_s << QString() << QString();
+    QTest::newRow("unpacked septets, @ and the escape of \u20AC")
+        << u"GSM 7-bit (unpacked)"_s << u"6D 65 00 68 6F 6D 65 20 35 1B 65"_s
+        << u"me@home 5\u20AC"_s << QString() << QString();
+    QTest::newRow("a byte above 7F")
+        << u"GSM 7-bit (unpacked)"_s << u"41 42 9A"_s << QString()
+        << u"Not GSM 7-bit unpacked: the byte 9A at byte 3 is above 7F."_s
+        << QString();
+    QTest::newRow("a header whose length disagrees")
+        << u"SMS PDU"_s << u"+CMGR: 0,,30\n"_s + kDeliverPdu << QString()
+        << u"+CMGR"_s << QString();
+  }
+
+  void sms_readings() {
+    QFETCH(QString, reading);
+    QFETCH(QString, hex);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    show_active();
+    choose(reading);
+    app_->text_box()->set_content(u"kept"_s);
+    app_->hex_box()->set_content(hex);
+    const auto boxes = click(*app_, kConvertHex);
+    QVERIFY(boxes);
+    const QString status = app_->status_line()->text();
+    if (refusal.isEmpty()) {
+      QVERIFY(boxes->isEmpty());
+      QCOMPARE(app_->text_box()->content(), text);
+      QVERIFY2(status.startsWith(u"Read as "_s + reading + u" (chosen): "_s),
+               qPrintable(status));
+      QVERIFY2(status.contains(u"\u2192 "_s + QString::number(text.size()) +
+                               u" characters."_s),
+               qPrintable(status));
+      return;
+    }
+    QCOMPARE(boxes->size(), 1);
+    QCOMPARE(boxes->first().title, u"Error"_s);
+    QVERIFY2(boxes->first().text.contains(refusal),
+             qPrintable(boxes->first().text));
+    QCOMPARE(status,
+             boxes->first().text + u" The Text box keeps what it had."_s);
+    QCOMPARE(app_->text_box()->content(), u"kept"_s);
+  }
+
+  // A PDU pasted with its AT header reads as garbage automatically; the
+  // status line offers it as an SMS PDU, and taking it chooses that
+  // reading, one step that undo takes back.
+  void an_sms_pdu_is_offered() {
+    show_active();
+    const QString hex = u"+CMGR: 0,,29\n"_s + kDeliverPdu + u"\nOK"_s;
+    app_->hex_box()->set_content(hex);
+    QVERIFY(click(*app_, kConvertHex));
+    const QString automatic = app_->text_box()->content();
+    QVERIFY2(app_->status_line()->text().endsWith(
+                 u" Also readable as SMS PDU: \u201CHello\u201D"_s),
+             qPrintable(app_->status_line()->text()));
+    QCOMPARE(app_->likelier_button()->text(), u"Read as SMS PDU"_s);
+    QTest::mouseClick(app_->likelier_button(), Qt::LeftButton);
+    QCOMPARE(app_->text_box()->content(), u"Hello"_s);
+    QCOMPARE(app_->read_as()->currentText(), u"SMS PDU"_s);
+    app_->text_box()->setFocus();
+    QTest::keyClick(app_->text_box(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->text_box()->content(), automatic);
+    QCOMPARE(app_->read_as()->currentText(), u"Automatic"_s);
   }
 
   // While the Hex box holds what was last read, a new choice of either
