@@ -22,6 +22,8 @@ namespace tavrolin {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+using testing::copy_hex_as_menu;
+using testing::menu_entry;
 
 const QString kOldClipboard = u"old clipboard"_s;
 const QString kHexBox = u"hex box content"_s;
@@ -29,26 +31,10 @@ const QStringList kStyleNames = {u"Spaced Bytes"_s, u"C Array"_s,
                                  u"\\x Escapes"_s,  u"\\u Escapes"_s,
                                  u"UTF-16LE Hex"_s, u"UTF-8 Hex"_s};
 
-// The "Copy Hex As" submenu among the actions `widget` offers, or nullptr.
-QMenu* copy_hex_as_menu(const QWidget* widget) {
-  for (QAction* action : widget->actions()) {
-    if (action->text() == u"Copy Hex As" && action->menu() != nullptr)
-      return action->menu();
-  }
-  return nullptr;
-}
-
 QStringList texts_of(const QMenu* menu) {
   QStringList texts;
   for (const QAction* action : menu->actions()) texts << action->text();
   return texts;
-}
-
-QAction* entry_named(const QMenu* menu, const QString& text) {
-  for (QAction* action : menu->actions()) {
-    if (action->text() == text) return action;
-  }
-  return nullptr;
 }
 
 // Presses `key` on `menu` until `wanted` is its active action; false if
@@ -158,7 +144,7 @@ class CopyHexAsTest : public QObject {
     fill(text);
     const QMenu* menu = copy_hex_as_menu(app_->hex_box());
     QVERIFY(menu != nullptr);
-    QAction* entry = entry_named(menu, style);
+    QAction* entry = menu_entry(menu, style);
     QVERIFY(entry != nullptr);
 
     const auto boxes = testing::boxes_shown_by([entry] { entry->trigger(); });
@@ -184,7 +170,7 @@ class CopyHexAsTest : public QObject {
     QCOMPARE(reason,
              u"Text holds an unpaired surrogate U+D800 at position 1."_s);
     QAction* entry =
-        entry_named(copy_hex_as_menu(app_->hex_box()), u"UTF-8 Hex"_s);
+        menu_entry(copy_hex_as_menu(app_->hex_box()), u"UTF-8 Hex"_s);
     QVERIFY(entry != nullptr);
 
     const auto boxes = testing::boxes_shown_by([entry] { entry->trigger(); });
@@ -218,7 +204,7 @@ class CopyHexAsTest : public QObject {
     QVERIFY(walk_to(menu, styles->menuAction()));
     QTest::keyClick(menu, Qt::Key_Right);
     QTRY_COMPARE(QApplication::activePopupWidget(), styles);
-    QVERIFY(walk_to(styles, entry_named(styles, u"C Array"_s)));
+    QVERIFY(walk_to(styles, menu_entry(styles, u"C Array"_s)));
 
     const auto boxes = testing::boxes_shown_by(
         [styles] { QTest::keyClick(styles, Qt::Key_Return); });
@@ -255,7 +241,7 @@ class CopyHexAsTest : public QObject {
     QTRY_VERIFY((menu = qobject_cast<QMenu*>(
                      QApplication::activePopupWidget())) != nullptr);
     QCOMPARE(texts_of(menu), kStyleNames);
-    QAction* entry = entry_named(menu, u"\\u Escapes"_s);
+    QAction* entry = menu_entry(menu, u"\\u Escapes"_s);
     QVERIFY(entry != nullptr);
     menu->close();
     const auto boxes = testing::boxes_shown_by([entry] { entry->trigger(); });
