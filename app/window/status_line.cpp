@@ -131,9 +131,9 @@ QString line_for(const Refused& done) {
 }
 
 QString line_for(const Copied& done) {
-  // Even an empty text makes something in some styles ("{}").
   const QString as = done.style.isEmpty() ? QString() : u" as "_s + done.style;
   if (done.characters == 0) {
+    // As hex, an empty text may still be something: "{}" as a C array.
     return u"Copied the empty "_s + box_name(done.box) + as +
            (as.isEmpty() ? u": the clipboard is empty now."_s : u"."_s);
   }
