@@ -40,6 +40,7 @@
 #include "app/box/marks.h"
 #include "app/box/symbol_font.h"
 #include "app/box/utf16_bridge.h"
+#include "app/window/copy_hex_as.h"
 #include "codec/hex_codec.h"
 
 namespace tavrolin {
@@ -440,18 +441,19 @@ void App::build_ui() {
             [this, box] { copy(box); });
     connect(clear_button, &QPushButton::clicked, this,
             [this, box] { clear(box); });
-    return std::tuple{box, convert, row_layout};
+    return std::tuple{box, convert, row_layout, copy_button};
   };
 
   QPushButton* convert_button = nullptr;
   QHBoxLayout* button_row = nullptr;
-  std::tie(text_box_, convert_button, std::ignore) =
+  QPushButton* copy_hex_button = nullptr;
+  std::tie(text_box_, convert_button, std::ignore, std::ignore) =
       add_section(QStringLiteral("Text"), short_name(status::Box::text),
                   "text_box", "btn_row1", kConvertTextLabel);
   connect(convert_button, &QPushButton::clicked, this, &App::convert_text);
   column->addSpacing(10);
 
-  std::tie(hex_box_, convert_button, button_row) =
+  std::tie(hex_box_, convert_button, button_row, copy_hex_button) =
       add_section(QStringLiteral("UTF-16BE Hex"), short_name(status::Box::hex),
                   "hex_box", "btn_row2", kConvertHexLabel);
   connect(convert_button, &QPushButton::clicked, this, &App::convert_hex);
@@ -525,6 +527,7 @@ void App::build_ui() {
   add_convert_shortcut(hex_box_, this, &App::convert_hex);
   add_convert_selection(text_box_, this);
   add_convert_selection(hex_box_, this);
+  add_copy_hex_as(this, hex_box_, copy_hex_button);
   link_ = new BoxLink(text_box_, hex_box_);
   // The line itself is the receiver: the boxes lose the focus while the
   // window is taken down, when the window is no longer there to ask.
@@ -738,8 +741,19 @@ void App::copy(TextBox* box) {
   const QString content = box->content();
   const status::Box which =
       box == text_box_ ? status::Box::text : status::Box::hex;
-  report(status::Copied{which, characters_in(content)},
-         QStringLiteral("Copy ") + short_name(which));
+  put_on_clipboard(content, status::Copied{which, characters_in(content), {}},
+                   QStringLiteral("Copy ") + short_name(which));
+}
+
+void App::refuse(const status::Action& action, const QString& button,
+                 const QString& message) {
+  report(action, button);
+  show_box(this, QMessageBox::Critical, QStringLiteral("Error"), message);
+}
+
+void App::put_on_clipboard(const QString& content, const status::Action& action,
+                           const QString& button) {
+  report(action, button);
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
   clipboard->setText(content);

@@ -91,6 +91,11 @@ class App : public QWidget {
   // Puts the content of `box` on the clipboard and confirms it.
   void copy(TextBox* box);
 
+  // Puts the whole Text box on the clipboard as hex in `style` and
+  // confirms it, leaving both boxes as they are; on a text the style cannot
+  // write, shows the "Error" box and leaves the clipboard.
+  void copy_hex_as(HexStyle style);
+
   // Empties `box`.
   void clear(TextBox* box);
 
@@ -181,6 +186,13 @@ class App : public QWidget {
   // Shows what the button labelled `button` did in the status line, for
   // the eye and for screen readers.
   void report(const status::Action& action, const QString& button);
+  // Reports `action`, puts `content` on the clipboard and confirms it in
+  // the "Copied" box.
+  void put_on_clipboard(const QString& content, const status::Action& action,
+                        const QString& button);
+  // Reports `action` and shows `message` in the "Error" box.
+  void refuse(const status::Action& action, const QString& button,
+              const QString& message);
 };
 
 }  // namespace tavrolin

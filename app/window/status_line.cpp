@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace tavrolin::status {
@@ -146,12 +147,19 @@ QString line_for(const Refused& done) {
 }
 
 QString line_for(const Copied& done) {
+  const QString as = done.style.isEmpty() ? QString() : u" as "_s + done.style;
   if (done.characters == 0) {
-    return u"Copied the empty "_s + box_name(done.box) +
-           u": the clipboard is empty now."_s;
+    // As hex, an empty text may still be something: "{}" as a C array.
+    return u"Copied the empty "_s + box_name(done.box) + as +
+           (as.isEmpty() ? u": the clipboard is empty now."_s : u"."_s);
   }
   return u"Copied "_s + counted(done.characters, "character", "characters") +
-         u" from the "_s + box_name(done.box) + u'.';
+         u" from the "_s + box_name(done.box) + as + u'.';
+}
+
+QString line_for(const NotCopied& done) {
+  return u"Not copied as "_s + done.style +
+         u"; the clipboard keeps what it had."_s;
 }
 
 QString line_for(const Cleared& done) {
@@ -257,6 +265,11 @@ QString name_of(Encoding encoding) {
 QString shape_name_of(Shape shape) {
   const std::string_view name = shape_name(shape);
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+QString hex_style_name_of(HexStyle style) {
+  const std::string_view name = hex_style_name(style);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString describe_caret(const CaretFacts& facts) {

@@ -94,6 +94,15 @@ struct Refused {
 struct Copied {
   Box box = Box::text;
   qsizetype characters = 0;
+  // The hex style ("C Array") the box's text went onto the clipboard in;
+  // empty for the box's content as it stands.
+  QString style;
+};
+
+// Copying the Text box as hex in `style` was refused (the style cannot
+// write the text); the "Error" box says why.
+struct NotCopied {
+  QString style;
 };
 
 struct Cleared {
@@ -109,7 +118,7 @@ struct Stepped {
 };
 
 using Action = std::variant<Encoded, Decoded, OddDigits, Unreadable, Refused,
-                            Copied, Cleared, Stepped>;
+                            Copied, NotCopied, Cleared, Stepped>;
 
 // What `action` did, in the user's terms: plain sentences for one line of
 // text, its numbers grouped as the default locale groups them. Pure: no
@@ -122,6 +131,9 @@ using Action = std::variant<Encoded, Decoded, OddDigits, Unreadable, Refused,
 
 // The core's name of `shape` ("0x bytes", "hex dump", ...).
 [[nodiscard]] QString shape_name_of(Shape shape);
+
+// The core's name of `style` ("Spaced Bytes", "C Array", ...).
+[[nodiscard]] QString hex_style_name_of(HexStyle style);
 
 // What stands at the caret, for the caret line: "U+00E9 é · UTF-16 00E9 ·
 // UTF-8 C3 A9 · bytes 2–3 · digits 4–8", "3 characters · 3 UTF-16 units

@@ -1,11 +1,13 @@
 // Helpers for driving the window in tests: writing exact units, typing,
-// pressing the buttons by their text and answering the modal boxes they
-// open.
+// pressing the buttons and menu entries by their text and answering the
+// modal boxes they open.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QList>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -118,6 +120,25 @@ class ModalBoxCatcher {
     found = button;
   }
   return found;
+}
+
+// The "Copy Hex As" submenu among the actions of `widget`, or nullptr.
+[[nodiscard]] inline QMenu* copy_hex_as_menu(const QWidget* widget) {
+  for (QAction* action : widget->actions()) {
+    if (action->text() == u"Copy Hex As" && action->menu() != nullptr)
+      return action->menu();
+  }
+  return nullptr;
+}
+
+// The entry of `menu` showing `text`, or nullptr (also for no menu).
+[[nodiscard]] inline QAction* menu_entry(const QMenu* menu,
+                                         const QString& text) {
+  if (menu == nullptr) return nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->text() == text) return action;
+  }
+  return nullptr;
 }
 
 // Clicks the button showing `text` and returns the modal boxes it opened,

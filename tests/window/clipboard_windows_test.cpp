@@ -1,12 +1,13 @@
-// Copy Text and Copy Hex on Windows (run under Wine with Qt's windows
-// platform plugin): what other Windows programs read, and what a box pastes
-// back once another program has taken the clipboard over. What X11 programs
-// read through Wine's bridge is checked on the built program from outside
-// Wine (xclip started from inside Wine does not get its answer).
+// Copy Text, Copy Hex and Copy Hex As on Windows (run under Wine with Qt's
+// windows platform plugin): what other Windows programs read, and what a box
+// pastes back once another program has taken the clipboard over. What X11
+// programs read through Wine's bridge is checked on the built program from
+// outside Wine (xclip started from inside Wine does not get its answer).
 //
 // Qt's Windows plugin turns each LF without a CR before it into CR LF when it
 // puts text on the clipboard and CR LF back into LF when it takes text off;
 // Windows programs read CF_UNICODETEXT only up to its first NUL.
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QClipboard>
@@ -166,6 +167,45 @@ class ClipboardWindowsTest : public QObject {
     to->setFocus();
     QTest::keyClick(to, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(to->content(), pasted);
+  }
+
+  // Copy Hex As from the Hex box's menu: Windows programs read the Text
+  // box's hex, a C array's line break as CR LF like any other.
+  void copy_hex_as_reaches_windows_programs_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("windows");
+    const QString text = u"\u00E9\U0001F600"_s;
+    QTest::newRow("\\u Escapes")
+        << text << u"\\u Escapes"_s << u"\\u00E9\\uD83D\\uDE00"_s;
+    QTest::newRow("C Array, two lines")
+        << u"ABCDEFGH\u00E9"_s << u"C Array"_s
+        << u"{0x00, 0x41, 0x00, 0x42, 0x00, 0x43, 0x00, 0x44, 0x00, 0x45, "
+           u"0x00, 0x46, 0x00, 0x47, 0x00, 0x48,\r\n 0x00, 0xE9}"_s;
+  }
+
+  void copy_hex_as_reaches_windows_programs() {
+    QFETCH(QString, text);
+    QFETCH(QString, style);
+    QFETCH(QString, windows);
+
+    App app;
+    app.text_box()->set_content(text);
+    app.hex_box()->set_content(u"hex box content"_s);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QAction* entry =
+        testing::menu_entry(testing::copy_hex_as_menu(app.hex_box()), style);
+    QVERIFY(entry != nullptr);
+
+    const auto boxes = testing::boxes_shown_by([entry] { entry->trigger(); });
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.at(0).title, u"Copied"_s);
+    const Run read = windows_read();
+    QVERIFY2(read.exit_code == 0, read.err.constData());
+    QCOMPARE(read.out, units_hex(windows));
+    QCOMPARE(app.text_box()->content(), text);
+    QCOMPARE(app.hex_box()->content(), u"hex box content"_s);
   }
 
   // On Windows a QMessageBox would put its own title and text on the

@@ -1,5 +1,8 @@
-// "Copy Hex" on a real X11 display: another program must read exactly the
-// box's content from the clipboard while the window keeps serving it.
+// "Copy Hex" and "Copy Hex As" on a real X11 display: another program must
+// read exactly what was copied from the clipboard while the window keeps
+// serving it.
+#include <QAction>
+#include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -17,6 +20,21 @@ using namespace Qt::Literals::StringLiterals;
 
 class ClipboardX11Test : public QObject {
   Q_OBJECT
+
+ private:
+  // What xclip, another process, reads from the clipboard as UTF-8, into
+  // `read`. xclip asks this process for the data, so the event loop has to
+  // keep running until it has finished reading.
+  static void read_by_xclip(QByteArray* read) {
+    QProcess xclip;
+    xclip.start(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s, u"-t"_s,
+                             u"UTF8_STRING"_s});
+    QVERIFY2(xclip.waitForStarted(), qPrintable(xclip.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(xclip.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(xclip.exitCode() == 0, xclip.readAllStandardError().constData());
+    *read = xclip.readAllStandardOutput();
+  }
 
  private slots:
   void initTestCase() {
@@ -48,19 +66,57 @@ class ClipboardX11Test : public QObject {
     QCOMPARE(boxes->size(), 1);
     QCOMPARE(boxes->at(0).title, u"Copied"_s);
 
-    // xclip asks this process for the data, so the event loop has to keep
-    // running until it has finished reading.
-    QProcess xclip;
-    xclip.start(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s, u"-t"_s,
-                             u"UTF8_STRING"_s});
-    QVERIFY2(xclip.waitForStarted(), qPrintable(xclip.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(xclip.state() == QProcess::NotRunning, 20000);
-    QCOMPARE(xclip.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(xclip.exitCode() == 0, xclip.readAllStandardError().constData());
     // Compared as bytes: decoding them with QString::fromUtf8 would drop a
     // leading byte-order mark.
-    QCOMPARE(xclip.readAllStandardOutput(), content.toUtf8());
+    QByteArray read;
+    read_by_xclip(&read);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(read, content.toUtf8());
     QCOMPARE(app.hex_box()->content(), content);
+  }
+
+  // Copy Hex As from the Hex box's menu: the hex of the Text box, which
+  // is all ASCII but a C array's line break, whatever the text holds.
+  void copy_hex_as_reaches_other_programs_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QByteArray>("hex");
+    // ISO-8859-1, CJK and an emoji (a surrogate pair).
+    const QString text = u"\u00E9\u4E2D\U0001F600"_s;
+    QTest::newRow("C Array")
+        << text << u"C Array"_s
+        << QByteArray("{0x00, 0xE9, 0x4E, 0x2D, 0xD8, 0x3D, 0xDE, 0x00}");
+    QTest::newRow("\\u Escapes") << text << u"\\u Escapes"_s
+                                 << QByteArray("\\u00E9\\u4E2D\\uD83D\\uDE00");
+    QTest::newRow("C Array, two lines")
+        << text + text + u"A"_s << u"C Array"_s
+        << QByteArray(
+               "{0x00, 0xE9, 0x4E, 0x2D, 0xD8, 0x3D, 0xDE, 0x00, 0x00, 0xE9, "
+               "0x4E, 0x2D, 0xD8, 0x3D, 0xDE, 0x00,\n 0x00, 0x41}");
+  }
+
+  void copy_hex_as_reaches_other_programs() {
+    QFETCH(QString, text);
+    QFETCH(QString, style);
+    QFETCH(QByteArray, hex);
+    App app;
+    app.text_box()->set_content(text);
+    app.hex_box()->set_content(u"hex box content"_s);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QAction* entry =
+        testing::menu_entry(testing::copy_hex_as_menu(app.hex_box()), style);
+    QVERIFY(entry != nullptr);
+
+    const auto boxes = testing::boxes_shown_by([entry] { entry->trigger(); });
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.at(0).title, u"Copied"_s);
+    QByteArray read;
+    read_by_xclip(&read);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(read, hex);
+    QCOMPARE(app.text_box()->content(), text);
+    QCOMPARE(app.hex_box()->content(), u"hex box content"_s);
   }
 
   // Another program's UTF-8 text pastes in whole, a leading byte-order mark

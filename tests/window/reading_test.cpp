@@ -812,7 +812,11 @@ class ReadingTest : public QObject {
     cursor.setPosition(at);
     cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
     from->setTextCursor(cursor);
-    for (QAction* action : from->actions()) QVERIFY(!action->isEnabled());
+    // Convert Selection alone hangs on the selection; the Hex box's Copy
+    // Hex As copies the Text box whatever is selected.
+    const auto* convert = from->findChild<QAction*>(u"convert_selection"_s);
+    QVERIFY(convert != nullptr);
+    QVERIFY(!convert->isEnabled());
     QTest::keyClick(from, Qt::Key_Return,
                     Qt::ControlModifier | Qt::ShiftModifier);
     app_->convert_selection(from);
@@ -822,7 +826,7 @@ class ReadingTest : public QObject {
     // One unit more, and there is something to convert.
     cursor.setPosition(at + 2, QTextCursor::KeepAnchor);
     from->setTextCursor(cursor);
-    for (QAction* action : from->actions()) QVERIFY(action->isEnabled());
+    QVERIFY(convert->isEnabled());
   }
 
   // A selection converted from the Text box names a fault where it stands

@@ -93,6 +93,39 @@ class StatusLineTest : public QObject {
     QCOMPARE(status::describe_caret(facts), line);
   }
 
+  // What a copy says: the box and its count, and the hex style the Text
+  // box went onto the clipboard in, if it went as hex.
+  void copy_line_data() {
+    QTest::addColumn<status::Action>("action");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("the box as it is")
+        << status::Action(status::Copied{status::Box::text, 3, {}})
+        << u"Copied 3 characters from the Text box."_s;
+    QTest::newRow("an empty box as it is")
+        << status::Action(status::Copied{status::Box::hex, 0, {}})
+        << u"Copied the empty Hex box: the clipboard is empty now."_s;
+    QTest::newRow("as a hex style, one character")
+        << status::Action(status::Copied{status::Box::text, 1, u"C Array"_s})
+        << u"Copied 1 character from the Text box as C Array."_s;
+    QTest::newRow("as a hex style, many characters")
+        << status::Action(
+               status::Copied{status::Box::text, 5, u"\\u Escapes"_s})
+        << u"Copied 5 characters from the Text box as \\u Escapes."_s;
+    // "{}" for an empty text: the clipboard need not be empty.
+    QTest::newRow("an empty box as a hex style")
+        << status::Action(status::Copied{status::Box::text, 0, u"C Array"_s})
+        << u"Copied the empty Text box as C Array."_s;
+    QTest::newRow("refused by the style")
+        << status::Action(status::NotCopied{u"UTF-8 Hex"_s})
+        << u"Not copied as UTF-8 Hex; the clipboard keeps what it had."_s;
+  }
+
+  void copy_line() {
+    QFETCH(status::Action, action);
+    QFETCH(QString, line);
+    QCOMPARE(status::describe(action), line);
+  }
+
   // Counts are grouped as the default locale groups digits.
   void counts_follow_the_locale() {
     const QLocale kept;
