@@ -116,9 +116,32 @@ BoxLink::BoxLink(TextBox* text_box, TextBox* hex_box) : QObject(text_box) {
 
 void BoxLink::set(DigitLink link, bool hex_was_read,
                   std::size_t source_offset) {
+  this->link(std::move(link), hex_was_read, source_offset, nullptr);
+}
+
+void BoxLink::set_shaped(DigitLink link, Shaped shaped,
+                         std::size_t source_offset) {
+  this->link(std::move(link), true, source_offset,
+             std::make_shared<const Shaped>(std::move(shaped)));
+}
+
+void BoxLink::link(DigitLink link, bool hex_was_read, std::size_t source_offset,
+                   std::shared_ptr<const Shaped> shaped) {
   link_ = std::move(link);
   hex_was_read_ = hex_was_read;
   source_offset_ = source_offset;
+  shaped_ = std::move(shaped);
+  counting_.reset();
+  if (shaped_) {
+    // A row is one run of positions, each a unit of the content.
+    counting_ = std::make_shared<const HexRowFormats::Counting>(
+        [this](int from, int to) {
+          const auto first =
+              static_cast<std::size_t>(hex_.box->units().units_before(from));
+          return counting_units(
+              {first, first + static_cast<std::size_t>(to - from)});
+        });
+  }
   for (Side* side : {&text_, &hex_}) {
     side->document = side->box->document();
     // An edit from here on marks the document modified; an undo back here
@@ -158,35 +181,158 @@ std::size_t BoxLink::offset_of(const TextBox* box) const {
   return box == (hex_was_read_ ? hex_.box : text_.box) ? source_offset_ : 0;
 }
 
+std::size_t BoxLink::covered_in(const TextBox* box) const {
+  if (box == text_.box) return link_->text_units();
+  return shaped_ ? shaped_->paste.size() : link_->hex_units();
+}
+
+std::vector<bool> BoxLink::counting_units(Span units) const {
+  const std::u16string part = reader_of(hex_.box)(units.begin, units.end);
+  std::vector<bool> counts(part.size());
+  std::transform(part.begin(), part.end(), counts.begin(), is_hex_digit);
+  if (!shaped_) return counts;
+  // The part read in a shape counts by the shape; what lies outside it was
+  // never read, and counts as hex digits do anywhere else.
+  const std::size_t from = std::max(units.begin, source_offset_);
+  const std::size_t to = std::min(units.begin + counts.size(),
+                                  source_offset_ + shaped_->paste.size());
+  if (from >= to) return counts;
+  const std::vector<bool> in_paste = shaped_->map.counting_units(
+      {from - source_offset_, to - source_offset_}, shaped_->paste);
+  std::copy(in_paste.begin(), in_paste.end(),
+            counts.begin() + static_cast<std::ptrdiff_t>(from - units.begin));
+  return counts;
+}
+
+Span BoxLink::units_of_digits(Span digits) const {
+  if (!shaped_) return shifted(digits, offset_of(hex_.box));
+  const std::u16string& paste = shaped_->paste;
+  const ShapeMap& map = shaped_->map;
+  const Span items = map.paste_of(digits, paste);
+  if (items.begin >= items.end) {
+    const std::size_t at = std::min(items.begin, items.end);
+    return shifted({at, at}, source_offset_);
+  }
+  // An item's wrapper comes before its digits, and is short: the first
+  // and the last digit that count are found in a look at each end.
+  const auto first_counting = [&](Span units, bool forward) {
+    for (std::size_t look = 16;; look *= 2) {
+      const Span window =
+          forward ? Span{units.begin, std::min(units.end, units.begin + look)}
+                  : Span{units.end - std::min(units.end - units.begin, look),
+                         units.end};
+      const std::vector<bool> counts = map.counting_units(window, paste);
+      if (forward) {
+        const auto at = std::find(counts.begin(), counts.end(), true);
+        if (at != counts.end())
+          return window.begin + static_cast<std::size_t>(at - counts.begin());
+      } else {
+        const auto at = std::find(counts.rbegin(), counts.rend(), true);
+        if (at != counts.rend())
+          return window.end - static_cast<std::size_t>(at - counts.rbegin());
+      }
+      if (window.end - window.begin == units.end - units.begin)
+        return forward ? units.begin : units.end;
+    }
+  };
+  return shifted({first_counting(items, true), first_counting(items, false)},
+                 source_offset_);
+}
+
+std::optional<Span> BoxLink::digits_of_units(Span units) const {
+  const std::vector<bool> counts = counting_units(units);
+  // A dump's od groups hold their bytes last to first, so the digits of a
+  // group's first units need not come first: the items at each end of the
+  // units, as far as the widest group reaches, are all asked.
+  constexpr std::size_t kWidestGroup = 16;
+  std::optional<Span> digits;
+  const auto take = [&](std::size_t at) {
+    const std::optional<Span> item = shaped_->map.digits_of(
+        units.begin + at - source_offset_, shaped_->paste);
+    if (!item) return;
+    digits = digits ? Span{std::min(digits->begin, item->begin),
+                           std::max(digits->end, item->end)}
+                    : *item;
+  };
+  std::size_t front = 0;
+  std::size_t taken = 0;
+  for (; front < counts.size() && taken < kWidestGroup; ++front) {
+    if (counts[front]) {
+      take(front);
+      ++taken;
+    }
+  }
+  taken = 0;
+  for (std::size_t back = counts.size(); back > front && taken < kWidestGroup;
+       --back) {
+    if (counts[back - 1]) {
+      take(back - 1);
+      ++taken;
+    }
+  }
+  return digits;
+}
+
+std::size_t BoxLink::digits_in(Span units) const {
+  const std::vector<bool> counts = counting_units(units);
+  if (!shaped_ || !holds())
+    return static_cast<std::size_t>(
+        std::count(counts.begin(), counts.end(), true));
+  // In the part read in a shape, the digits its items there wrote: a
+  // character that stands for its own byte is two of them, and a wrapper's
+  // digits are none.
+  const Span read{source_offset_, source_offset_ + shaped_->paste.size()};
+  const Span inside{std::clamp(units.begin, read.begin, read.end),
+                    std::clamp(units.end, read.begin, read.end)};
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const std::size_t unit = units.begin + i;
+    digits += counts[i] && (unit < inside.begin || unit >= inside.end);
+  }
+  if (const std::optional<Span> wrote = digits_of_units(inside))
+    digits += wrote->end - wrote->begin;
+  return digits;
+}
+
 std::optional<DigitLink::Made> BoxLink::made_at(const TextBox* box) const {
   if (!holds()) return std::nullopt;
   const Span selection = described_units(box);
   const std::size_t offset = offset_of(box);
-  const std::size_t covered =
-      box == text_.box ? link_->text_units() : link_->hex_units();
+  const std::size_t covered = covered_in(box);
   // Outside the part the conversion read, nothing made anything; nor did
   // a selection of nothing, or only of what the Hex box ignored.
   if (selection.begin == selection.end || selection.end <= offset ||
       selection.begin >= offset + covered) {
     return std::nullopt;
   }
-  if (box == hex_.box) {
+  Span in_link{std::clamp(selection.begin, offset, offset + covered) - offset,
+               std::clamp(selection.end, offset, offset + covered) - offset};
+  if (box == hex_.box && shaped_) {
+    // The units of the selection that count, as the digits they wrote.
+    const std::optional<Span> digits =
+        digits_of_units(shifted(in_link, offset));
+    if (!digits) return std::nullopt;
+    in_link = *digits;
+  } else if (box == hex_.box) {
     const std::u16string part = reader_of(box)(selection.begin, selection.end);
     if (std::none_of(part.begin(), part.end(), is_hex_digit))
       return std::nullopt;
   }
-  const Span in_link{
-      std::clamp(selection.begin, offset, offset + covered) - offset,
-      std::clamp(selection.end, offset, offset + covered) - offset};
   const std::size_t text_offset = offset_of(text_.box);
-  const std::size_t hex_offset = offset_of(hex_.box);
   const DigitLink::Reader text = reader_of(text_.box, text_offset);
-  const DigitLink::Reader hex = reader_of(hex_.box, hex_offset);
+  const DigitLink::Reader hex =
+      shaped_ ? DigitLink::Reader(
+                    [shaped = shaped_](std::size_t begin, std::size_t end) {
+                      const std::u16string& digits = shaped->digits;
+                      begin = std::min(begin, digits.size());
+                      return digits.substr(begin, std::max(end, begin) - begin);
+                    })
+              : reader_of(hex_.box, offset_of(hex_.box));
   DigitLink::Made made = box == text_.box ? link_->from_text(in_link, text, hex)
                                           : link_->from_hex(in_link, text, hex);
   if (made.units.begin == made.units.end) return std::nullopt;
   made.units = shifted(made.units, text_offset);
-  made.digits = shifted(made.digits, hex_offset);
+  made.digits = units_of_digits(made.digits);
   return made;
 }
 
@@ -246,10 +392,10 @@ void BoxLink::paint(Side& side) {
       select(span.begin, span.end);
     } else if (span.end - span.begin <= kMostSelectedUnits) {
       // Only the digits: the noise between them is no part of any byte.
-      const std::u16string digits = reader_of(box)(span.begin, span.end);
+      const std::vector<bool> digits = counting_units(span);
       std::size_t run = 0;
       for (std::size_t i = 0; i <= digits.size(); ++i) {
-        if (i < digits.size() && is_hex_digit(digits[i])) continue;
+        if (i < digits.size() && digits[i]) continue;
         if (i > run) select(span.begin + run, span.begin + i);
         run = i + 1;
       }
@@ -257,14 +403,17 @@ void BoxLink::paint(Side& side) {
       shading.highlight_from = position(span.begin);
       shading.highlight_to = position(span.end);
       shading.highlight = highlight;
+      shading.counting = counting_;
     }
   }
   if (box == hex_.box) {
-    // After reading the Hex box, what was ignored as not hex digits.
+    // After reading the Hex box, what was ignored as not hex digits, or
+    // as no digit of the shape it was read in.
     if (linked && hex_was_read_) {
       shading.muted_from = position(source_offset_);
-      shading.muted_to = position(source_offset_ + link_->hex_units());
+      shading.muted_to = position(source_offset_ + covered_in(box));
       shading.muted = muted(palette.color(QPalette::Text), base);
+      shading.counting = counting_;
     }
     if (shading.highlight_from == shading.highlight_to &&
         shading.muted_from == shading.muted_to) {
@@ -319,9 +468,7 @@ CaretFacts BoxLink::caret_facts(
 
   if (!one_character(part)) {
     if (!in_text) {
-      const auto digits = static_cast<qsizetype>(std::count_if(
-          part.begin(), part.end(),
-          [](QChar unit) { return is_hex_digit(unit.unicode()); }));
+      const auto digits = static_cast<qsizetype>(digits_in(described));
       return SelectedDigits{
           static_cast<qsizetype>(count_code_points(units_of(part))), digits};
     }

@@ -505,10 +505,16 @@ void App::convert_selection(TextBox* box) {
 void App::read_shaped(const Offer& offer) {
   const QString label = likelier_button_->text();
   status::Decoded done;
+  std::optional<DigitLink> made_link;
+  std::optional<BoxLink::Shaped> read;
   const std::optional<QString> failure = convert_into(
       offer.hex, text_box_, label, {}, [&](std::u16string_view units) {
-        const ShapedHex shaped = read_shape(units, offer.shape);
+        ShapedHex shaped = read_shape(units, offer.shape);
         DecodedText decoded = decode_hex_as(shaped.digits, offer.encoding);
+        made_link = DigitLink::decoded(shaped.digits, decoded);
+        read = BoxLink::Shaped{std::u16string(units),
+                               ShapeMap::build(units, offer.shape),
+                               std::move(shaped.digits)};
         done.encoding = decoded.encoding;
         done.bytes = decoded.bytes();
         done.characters =
@@ -524,9 +530,8 @@ void App::read_shaped(const Offer& offer) {
     return;
   }
   report(done, label);
-  // Which characters of the paste made which character is not linked
-  // for a shaped reading: the link holds nothing.
-  link_->set(DigitLink::decoded({}, DecodedText{}), true, 0);
+  link_->set_shaped(std::move(*made_link), std::move(*read),
+                    offer.from.value_or(0));
 }
 
 void App::read_likelier() {
