@@ -103,6 +103,29 @@ struct LinkModel {
     return model;
   }
 
+  // `text` as 16-bit values in a C array, each "0x" and four digits, apart
+  // by commas and blanks, maybe after a declaration that holds digits of
+  // its own: all but the values' digits are noise.
+  static LinkModel in_units_0x(const QString& text, QRandomGenerator& random) {
+    static const QList<QString> kApart = {u", "_s, u","_s, u" "_s, u",\n  "_s};
+    const bool declared = random.bounded(2) == 0;
+    LinkModel model{
+        text, declared ? u"const uint16_t s[] = {"_s : QString(), {}};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (i > 0) model.hex += kApart[random.bounded(kApart.size())];
+      model.hex += u"0x"_s;
+      const QString digits = QString::number(text[i].unicode(), 16)
+                                 .toUpper()
+                                 .rightJustified(4, u'0');
+      for (const QChar digit : digits) {
+        model.digit_at << model.hex.size();
+        model.hex += digit;
+      }
+    }
+    if (declared) model.hex += u"};"_s;
+    return model;
+  }
+
   [[nodiscard]] bool pair_at(qsizetype unit) const {
     return unit + 1 < text.size() && text[unit].isHighSurrogate() &&
            text[unit + 1].isLowSurrogate();
@@ -186,9 +209,11 @@ std::optional<DigitLink::Span> mark_of(const LinkModel& model, bool in_text,
     return std::nullopt;
   begin = std::clamp(begin, offset, offset + covered) - offset;
   end = std::clamp(end, offset, offset + covered) - offset;
+  // The model's digits are those that count: noise holds none, or only
+  // those of a wrapper.
   if (!in_text &&
-      std::none_of(model.hex.begin() + begin, model.hex.begin() + end,
-                   [](QChar unit) { return is_hex_digit(unit.unicode()); })) {
+      std::lower_bound(model.digit_at.begin(), model.digit_at.end(), begin) ==
+          std::lower_bound(model.digit_at.begin(), model.digit_at.end(), end)) {
     return std::nullopt;
   }
   const DigitLink::Span span =
@@ -586,6 +611,30 @@ class LinkTest : public QObject {
     QCOMPARE(muted_in(app_->hex_box()).at(1), u", 0x"_s);
   }
 
+  // An od dump writes each group as a little-endian number, its bytes last
+  // to first: a selection across groups marks every character its digits
+  // made, however far before its first digit's the first of them stands.
+  void an_od_dump_links_its_bytes_in_their_order() {
+    const QString hex = u"0000000 44434241 48474645\n0000010"_s;
+    app_->hex_box()->set_content(hex);
+    QVERIFY(read_in_shape());
+    QCOMPARE(app_->text_box()->content(), u"ABCDEFGH"_s);
+    app_->text_box()->setFocus();
+    select_units(app_->text_box(), 0, 0);
+    QCOMPARE(marked_in(app_->hex_box()), u"41"_s);
+    select_units(app_->text_box(), 2, 5);
+    QCOMPARE(marked_in(app_->hex_box()), u"44434241 48474645"_s);
+    TextBox* hex_box = app_->hex_box();
+    hex_box->setFocus();
+    for (const auto& [begin, end, made] :
+         {std::tuple{8, 8, u"D"_s}, std::tuple{10, 14, u"BC"_s},
+          std::tuple{12, 19, u"ABCDEFGH"_s}, std::tuple{10, 21, u"ABCDEFGH"_s},
+          std::tuple{19, 23, u"FG"_s}}) {
+      select_units(hex_box, begin, end);
+      QCOMPARE(marked_in(app_->text_box()), made);
+    }
+  }
+
   // A part of the Hex box read in a shape links that part: its items mark
   // the characters they made, and a caret outside it marks nothing.
   void a_shaped_reading_of_a_selection_links_its_part() {
@@ -783,7 +832,26 @@ class LinkTest : public QObject {
       for (int step = 0; step < (steps > 0 ? steps : 150); ++step) {
         const QByteArray where = "seed " + QByteArray::number(walk) +
                                  ", step " + QByteArray::number(step);
-        const int action = model.text.isEmpty() ? 0 : random.bounded(12);
+        const int action = model.text.isEmpty() ? 0 : random.bounded(13);
+        if (action == 12) {
+          // 16-bit values in 0x, whose 0s the automatic reading takes as
+          // data: the status line offers the shape, maybe for a selection.
+          model = LinkModel::in_units_0x(
+              random_text(random, 1 + random.bounded(30)), random);
+          const bool part = random.bounded(2) == 0;
+          const QString before =
+              part ? random_text(random, random.bounded(4)) + u' ' : QString();
+          app_->hex_box()->set_content(before + model.hex +
+                                       (part ? u" ok"_s : QString()));
+          QVERIFY2(part ? read_in_shape(before.size(),
+                                        before.size() + model.hex.size())
+                        : read_in_shape(),
+                   where.constData());
+          QCOMPARE(app_->text_box()->content(), model.text);
+          model.text_offset = 0;
+          model.hex_offset = before.size();
+          continue;
+        }
         if (action == 11) {
           // Convert Selection of any units of the Text box: an edge inside
           // a surrogate pair takes in the pair, a selection of nothing
