@@ -498,6 +498,10 @@ class LinkTest : public QObject {
         << u"U+0048 U+0069 U+1F600"_s << u"Hi\U0001F600"_s << 3 << u"1F600"_s
         << QList<QString>{u"1F600"_s} << u"digits 17\u201321"_s << 12 << u"i"_s
         << QList<int>{0, 1, 6, 7, 8, 14};
+    QTest::newRow("\\x escapes in a string, letters standing for bytes")
+        << u"b'\\x00H\\x00i'"_s << u"Hi"_s << 1 << u"00i"_s
+        << QList<QString>{u"00i"_s} << u"digits 10\u201312"_s << 6 << u"H"_s
+        << QList<int>{0, 1, 2, 3, 7, 12};
     QTest::newRow("an xxd line")
         << u"00000000: 0048 0069 0021 000a  .H.i.!.."_s << u"Hi!\n"_s << 1
         << u"0069"_s << QList<QString>{u"0069"_s} << u"digits 16\u201319"_s
