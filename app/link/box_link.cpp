@@ -279,8 +279,8 @@ std::size_t BoxLink::digits_in(Span units) const {
     return static_cast<std::size_t>(
         std::count(counts.begin(), counts.end(), true));
   // In the part read in a shape, the digits its items there wrote: a
-  // character that stands for its own byte is two of them, and a wrapper's
-  // digits are none.
+  // character that stands for itself is the digits of its bytes, and a
+  // wrapper's digits are none.
   const Span read{source_offset_, source_offset_ + shaped_->paste.size()};
   const Span inside{std::clamp(units.begin, read.begin, read.end),
                     std::clamp(units.end, read.begin, read.end)};

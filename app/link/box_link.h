@@ -35,8 +35,8 @@ class TextBox;
 // After a selection was converted, the link covers that part of its box.
 // After a reading in a shape, the digits are those the shape counts: a
 // wrapper ("0x", "\u", an offset, a header line) is noise, muted whatever
-// digits it holds, and a character that stands for its own byte counts as
-// its digits.
+// digits it holds, and a character that stands for itself counts as the
+// digits of its bytes.
 //
 // The boxes' content never changes. A highlight is extra selections; a long one
 // in the Hex box, and the muted noise, are formats of its rows in view.

@@ -19,13 +19,12 @@ namespace tavrolin {
 // Draws, in the rows a box shows, the digits of one span on a highlighted
 // background and every other unit of another span in a quiet colour. A
 // digit is a hex digit, or after a reading in a shape, a unit the shape
-// counts (a hex digit outside its wrapper, a character standing for
-// itself). Both
-// are formats of the rows' own layouts, the way a syntax highlighter colours
-// text: a box redraws them with the text, a change lays out again only the
-// rows whose formats changed, and moving the caret costs nothing for them,
-// however many runs of digits and noise there are. The content and its
-// formats never change.
+// counts (a hex digit after its wrapper, a character standing for itself).
+// Both are formats of the rows' own layouts, the way a syntax highlighter
+// colours text: a box redraws them with the text, a change lays out again
+// only the rows whose formats changed, and moving the caret costs nothing
+// for them, however many runs of digits and noise there are. The content
+// and its formats never change.
 class HexRowFormats {
  public:
   // For document positions [from, to), all in one row: whether each unit
