@@ -42,6 +42,47 @@ Span shifted(Span span, std::size_t by) {
   return {span.begin + by, span.end + by};
 }
 
+Span shifted_back(Span span, std::size_t by) {
+  return {span.begin - by, span.end - by};
+}
+
+// Where the first `most` and the last `most` units of `units` of a paste
+// read in a shape stand that count, first to last, each once. Windows from
+// each end, each twice the one before, so a wide span costs what its ends
+// hold of wrappers and noise.
+std::vector<std::size_t> counting_at_ends(const BoxLink::Shaped& shaped,
+                                          Span units, std::size_t most) {
+  constexpr std::size_t kFirstLook = 64;
+  std::vector<std::size_t> front;
+  std::size_t at = units.begin;
+  for (std::size_t look = kFirstLook; at < units.end && front.size() < most;
+       look *= 2) {
+    const Span window{at, std::min(units.end, at + look)};
+    const std::vector<bool> counts =
+        shaped.map.counting_units(window, shaped.paste);
+    for (std::size_t i = 0; i < counts.size() && front.size() < most; ++i) {
+      if (counts[i]) front.push_back(window.begin + i);
+    }
+    at = window.end;
+  }
+  // Fewer than `most` from the front are all there are.
+  const std::size_t floor = front.size() < most ? units.end : front.back() + 1;
+  std::vector<std::size_t> back;
+  std::size_t end = units.end;
+  for (std::size_t look = kFirstLook; end > floor && back.size() < most;
+       look *= 2) {
+    const Span window{end - std::min(look, end - floor), end};
+    const std::vector<bool> counts =
+        shaped.map.counting_units(window, shaped.paste);
+    for (std::size_t i = counts.size(); i > 0 && back.size() < most; --i) {
+      if (counts[i - 1]) back.push_back(window.begin + i - 1);
+    }
+    end = window.begin;
+  }
+  front.insert(front.end(), back.rbegin(), back.rend());
+  return front;
+}
+
 // Whether `units` is one character: a unit, or a surrogate pair.
 bool one_character(QStringView units) {
   return units.size() == 1 ||
@@ -148,6 +189,9 @@ void BoxLink::link(DigitLink link, bool hex_was_read, std::size_t source_offset,
     // clears the mark again.
     side->document->setModified(false);
     side->highlight.reset();
+    // A box the conversion left as it was, its caret too, was answered
+    // for the link before: it is answered again for this one.
+    side->answered.fill(-1);
   }
   TextBox* focused = hex_.box->hasFocus() ? hex_.box : text_.box;
   caret_moved(focused);
@@ -206,89 +250,48 @@ std::vector<bool> BoxLink::counting_units(Span units) const {
 
 Span BoxLink::units_of_digits(Span digits) const {
   if (!shaped_) return shifted(digits, offset_of(hex_.box));
-  const std::u16string& paste = shaped_->paste;
-  const ShapeMap& map = shaped_->map;
-  const Span items = map.paste_of(digits, paste);
-  if (items.begin >= items.end) {
+  const Span items = shaped_->map.paste_of(digits, shaped_->paste);
+  const std::vector<std::size_t> ends = counting_at_ends(*shaped_, items, 1);
+  if (ends.empty()) {
     const std::size_t at = std::min(items.begin, items.end);
     return shifted({at, at}, source_offset_);
   }
-  // An item's wrapper comes before its digits, and is short: the first
-  // and the last digit that count are found in a look at each end.
-  const auto first_counting = [&](Span units, bool forward) {
-    for (std::size_t look = 16;; look *= 2) {
-      const Span window =
-          forward ? Span{units.begin, std::min(units.end, units.begin + look)}
-                  : Span{units.end - std::min(units.end - units.begin, look),
-                         units.end};
-      const std::vector<bool> counts = map.counting_units(window, paste);
-      if (forward) {
-        const auto at = std::find(counts.begin(), counts.end(), true);
-        if (at != counts.end())
-          return window.begin + static_cast<std::size_t>(at - counts.begin());
-      } else {
-        const auto at = std::find(counts.rbegin(), counts.rend(), true);
-        if (at != counts.rend())
-          return window.end - static_cast<std::size_t>(at - counts.rbegin());
-      }
-      if (window.end - window.begin == units.end - units.begin)
-        return forward ? units.begin : units.end;
-    }
-  };
-  return shifted({first_counting(items, true), first_counting(items, false)},
-                 source_offset_);
+  return shifted({ends.front(), ends.back() + 1}, source_offset_);
 }
 
 std::optional<Span> BoxLink::digits_of_units(Span units) const {
-  const std::vector<bool> counts = counting_units(units);
   // A dump's od groups hold their bytes last to first, so the digits of a
   // group's first units need not come first: the items at each end of the
   // units, as far as the widest group reaches, are all asked.
   constexpr std::size_t kWidestGroup = 16;
   std::optional<Span> digits;
-  const auto take = [&](std::size_t at) {
-    const std::optional<Span> item = shaped_->map.digits_of(
-        units.begin + at - source_offset_, shaped_->paste);
-    if (!item) return;
+  for (const std::size_t unit : counting_at_ends(
+           *shaped_, shifted_back(units, source_offset_), kWidestGroup)) {
+    const std::optional<Span> item =
+        shaped_->map.digits_of(unit, shaped_->paste);
+    if (!item) continue;
     digits = digits ? Span{std::min(digits->begin, item->begin),
                            std::max(digits->end, item->end)}
                     : *item;
-  };
-  std::size_t front = 0;
-  std::size_t taken = 0;
-  for (; front < counts.size() && taken < kWidestGroup; ++front) {
-    if (counts[front]) {
-      take(front);
-      ++taken;
-    }
-  }
-  taken = 0;
-  for (std::size_t back = counts.size(); back > front && taken < kWidestGroup;
-       --back) {
-    if (counts[back - 1]) {
-      take(back - 1);
-      ++taken;
-    }
   }
   return digits;
 }
 
 std::size_t BoxLink::digits_in(Span units) const {
-  const std::vector<bool> counts = counting_units(units);
-  if (!shaped_ || !holds())
+  const auto hex_digits = [this](Span part) {
+    const std::u16string read = reader_of(hex_.box)(part.begin, part.end);
     return static_cast<std::size_t>(
-        std::count(counts.begin(), counts.end(), true));
+        std::count_if(read.begin(), read.end(), is_hex_digit));
+  };
+  if (!shaped_ || !holds()) return hex_digits(units);
   // In the part read in a shape, the digits its items there wrote: a
   // character that stands for itself is the digits of its bytes, and a
-  // wrapper's digits are none.
+  // wrapper's digits are none. Around it, the hex digits.
   const Span read{source_offset_, source_offset_ + shaped_->paste.size()};
   const Span inside{std::clamp(units.begin, read.begin, read.end),
                     std::clamp(units.end, read.begin, read.end)};
-  std::size_t digits = 0;
-  for (std::size_t i = 0; i < counts.size(); ++i) {
-    const std::size_t unit = units.begin + i;
-    digits += counts[i] && (unit < inside.begin || unit >= inside.end);
-  }
+  std::size_t digits = hex_digits({units.begin, inside.begin}) +
+                       hex_digits({inside.end, units.end});
   if (const std::optional<Span> wrote = digits_of_units(inside))
     digits += wrote->end - wrote->begin;
   return digits;

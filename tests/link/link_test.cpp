@@ -445,6 +445,21 @@ class LinkTest : public QObject {
     QCOMPARE(source->content(), input);
   }
 
+  // The selection Convert Selection read, left as it was, marks what it
+  // made at once, though it stood the same under the link before.
+  void a_converted_selection_marks_at_once() {
+    TextBox* text = app_->text_box();
+    text->set_content(u"xHiy"_s);
+    text->setFocus();
+    select_units(text, 1, 3);
+    for (int round = 0; round < 2; ++round) {
+      QTest::keyClick(text, Qt::Key_Return,
+                      Qt::ControlModifier | Qt::ShiftModifier);
+      QVERIFY(app_->link()->holds());
+      QCOMPARE(marked_in(app_->hex_box()), u"00480069"_s);
+    }
+  }
+
   // Only the noise of the part a selection conversion read is muted; the
   // caret line counts bytes in that part and digits in the Hex box.
   void a_converted_selection_mutes_and_counts_its_part() {
