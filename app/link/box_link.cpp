@@ -42,6 +42,47 @@ Span shifted(Span span, std::size_t by) {
   return {span.begin + by, span.end + by};
 }
 
+Span shifted_back(Span span, std::size_t by) {
+  return {span.begin - by, span.end - by};
+}
+
+// Where the first `most` and the last `most` units of `units` of a paste
+// read in a shape stand that count, first to last, each once. Windows from
+// each end, each twice the one before, so a wide span costs what its ends
+// hold of wrappers and noise.
+std::vector<std::size_t> counting_at_ends(const BoxLink::Shaped& shaped,
+                                          Span units, std::size_t most) {
+  constexpr std::size_t kFirstLook = 64;
+  std::vector<std::size_t> front;
+  std::size_t at = units.begin;
+  for (std::size_t look = kFirstLook; at < units.end && front.size() < most;
+       look *= 2) {
+    const Span window{at, std::min(units.end, at + look)};
+    const std::vector<bool> counts =
+        shaped.map.counting_units(window, shaped.paste);
+    for (std::size_t i = 0; i < counts.size() && front.size() < most; ++i) {
+      if (counts[i]) front.push_back(window.begin + i);
+    }
+    at = window.end;
+  }
+  // Fewer than `most` from the front are all there are.
+  const std::size_t floor = front.size() < most ? units.end : front.back() + 1;
+  std::vector<std::size_t> back;
+  std::size_t end = units.end;
+  for (std::size_t look = kFirstLook; end > floor && back.size() < most;
+       look *= 2) {
+    const Span window{end - std::min(look, end - floor), end};
+    const std::vector<bool> counts =
+        shaped.map.counting_units(window, shaped.paste);
+    for (std::size_t i = counts.size(); i > 0 && back.size() < most; --i) {
+      if (counts[i - 1]) back.push_back(window.begin + i - 1);
+    }
+    end = window.begin;
+  }
+  front.insert(front.end(), back.rbegin(), back.rend());
+  return front;
+}
+
 // Whether `units` is one character: a unit, or a surrogate pair.
 bool one_character(QStringView units) {
   return units.size() == 1 ||
@@ -116,15 +157,41 @@ BoxLink::BoxLink(TextBox* text_box, TextBox* hex_box) : QObject(text_box) {
 
 void BoxLink::set(DigitLink link, bool hex_was_read,
                   std::size_t source_offset) {
+  this->link(std::move(link), hex_was_read, source_offset, nullptr);
+}
+
+void BoxLink::set_shaped(DigitLink link, Shaped shaped,
+                         std::size_t source_offset) {
+  this->link(std::move(link), true, source_offset,
+             std::make_shared<const Shaped>(std::move(shaped)));
+}
+
+void BoxLink::link(DigitLink link, bool hex_was_read, std::size_t source_offset,
+                   std::shared_ptr<const Shaped> shaped) {
   link_ = std::move(link);
   hex_was_read_ = hex_was_read;
   source_offset_ = source_offset;
+  shaped_ = std::move(shaped);
+  counting_.reset();
+  if (shaped_) {
+    // A row is one run of positions, each a unit of the content.
+    counting_ = std::make_shared<const HexRowFormats::Counting>(
+        [this](int from, int to) {
+          const auto first =
+              static_cast<std::size_t>(hex_.box->units().units_before(from));
+          return counting_units(
+              {first, first + static_cast<std::size_t>(to - from)});
+        });
+  }
   for (Side* side : {&text_, &hex_}) {
     side->document = side->box->document();
     // An edit from here on marks the document modified; an undo back here
     // clears the mark again.
     side->document->setModified(false);
     side->highlight.reset();
+    // A box the conversion left as it was, its caret too, was answered
+    // for the link before: it is answered again for this one.
+    side->answered.fill(-1);
   }
   TextBox* focused = hex_.box->hasFocus() ? hex_.box : text_.box;
   caret_moved(focused);
@@ -158,35 +225,117 @@ std::size_t BoxLink::offset_of(const TextBox* box) const {
   return box == (hex_was_read_ ? hex_.box : text_.box) ? source_offset_ : 0;
 }
 
+std::size_t BoxLink::covered_in(const TextBox* box) const {
+  if (box == text_.box) return link_->text_units();
+  return shaped_ ? shaped_->paste.size() : link_->hex_units();
+}
+
+std::vector<bool> BoxLink::counting_units(Span units) const {
+  const std::u16string part = reader_of(hex_.box)(units.begin, units.end);
+  std::vector<bool> counts(part.size());
+  std::transform(part.begin(), part.end(), counts.begin(), is_hex_digit);
+  if (!shaped_) return counts;
+  // The part read in a shape counts by the shape; what lies outside it was
+  // never read, and counts as hex digits do anywhere else.
+  const std::size_t from = std::max(units.begin, source_offset_);
+  const std::size_t to = std::min(units.begin + counts.size(),
+                                  source_offset_ + shaped_->paste.size());
+  if (from >= to) return counts;
+  const std::vector<bool> in_paste = shaped_->map.counting_units(
+      {from - source_offset_, to - source_offset_}, shaped_->paste);
+  std::copy(in_paste.begin(), in_paste.end(),
+            counts.begin() + static_cast<std::ptrdiff_t>(from - units.begin));
+  return counts;
+}
+
+Span BoxLink::units_of_digits(Span digits) const {
+  if (!shaped_) return shifted(digits, offset_of(hex_.box));
+  const Span items = shaped_->map.paste_of(digits, shaped_->paste);
+  const std::vector<std::size_t> ends = counting_at_ends(*shaped_, items, 1);
+  if (ends.empty()) {
+    const std::size_t at = std::min(items.begin, items.end);
+    return shifted({at, at}, source_offset_);
+  }
+  return shifted({ends.front(), ends.back() + 1}, source_offset_);
+}
+
+std::optional<Span> BoxLink::digits_of_units(Span units) const {
+  // A dump's od groups hold their bytes last to first, so the digits of a
+  // group's first units need not come first: the items at each end of the
+  // units, as far as the widest group reaches, are all asked.
+  constexpr std::size_t kWidestGroup = 16;
+  std::optional<Span> digits;
+  for (const std::size_t unit : counting_at_ends(
+           *shaped_, shifted_back(units, source_offset_), kWidestGroup)) {
+    const std::optional<Span> item =
+        shaped_->map.digits_of(unit, shaped_->paste);
+    if (!item) continue;
+    digits = digits ? Span{std::min(digits->begin, item->begin),
+                           std::max(digits->end, item->end)}
+                    : *item;
+  }
+  return digits;
+}
+
+std::size_t BoxLink::digits_in(Span units) const {
+  const auto hex_digits = [this](Span part) {
+    const std::u16string read = reader_of(hex_.box)(part.begin, part.end);
+    return static_cast<std::size_t>(
+        std::count_if(read.begin(), read.end(), is_hex_digit));
+  };
+  if (!shaped_ || !holds()) return hex_digits(units);
+  // In the part read in a shape, the digits its items there wrote: a
+  // character that stands for itself is the digits of its bytes, and a
+  // wrapper's digits are none. Around it, the hex digits.
+  const Span read{source_offset_, source_offset_ + shaped_->paste.size()};
+  const Span inside{std::clamp(units.begin, read.begin, read.end),
+                    std::clamp(units.end, read.begin, read.end)};
+  std::size_t digits = hex_digits({units.begin, inside.begin}) +
+                       hex_digits({inside.end, units.end});
+  if (const std::optional<Span> wrote = digits_of_units(inside))
+    digits += wrote->end - wrote->begin;
+  return digits;
+}
+
 std::optional<DigitLink::Made> BoxLink::made_at(const TextBox* box) const {
   if (!holds()) return std::nullopt;
   const Span selection = described_units(box);
   const std::size_t offset = offset_of(box);
-  const std::size_t covered =
-      box == text_.box ? link_->text_units() : link_->hex_units();
+  const std::size_t covered = covered_in(box);
   // Outside the part the conversion read, nothing made anything; nor did
   // a selection of nothing, or only of what the Hex box ignored.
   if (selection.begin == selection.end || selection.end <= offset ||
       selection.begin >= offset + covered) {
     return std::nullopt;
   }
-  if (box == hex_.box) {
+  Span in_link{std::clamp(selection.begin, offset, offset + covered) - offset,
+               std::clamp(selection.end, offset, offset + covered) - offset};
+  if (box == hex_.box && shaped_) {
+    // The units of the selection that count, as the digits they wrote.
+    const std::optional<Span> digits =
+        digits_of_units(shifted(in_link, offset));
+    if (!digits) return std::nullopt;
+    in_link = *digits;
+  } else if (box == hex_.box) {
     const std::u16string part = reader_of(box)(selection.begin, selection.end);
     if (std::none_of(part.begin(), part.end(), is_hex_digit))
       return std::nullopt;
   }
-  const Span in_link{
-      std::clamp(selection.begin, offset, offset + covered) - offset,
-      std::clamp(selection.end, offset, offset + covered) - offset};
   const std::size_t text_offset = offset_of(text_.box);
-  const std::size_t hex_offset = offset_of(hex_.box);
   const DigitLink::Reader text = reader_of(text_.box, text_offset);
-  const DigitLink::Reader hex = reader_of(hex_.box, hex_offset);
+  const DigitLink::Reader hex =
+      shaped_ ? DigitLink::Reader(
+                    [shaped = shaped_](std::size_t begin, std::size_t end) {
+                      const std::u16string& digits = shaped->digits;
+                      begin = std::min(begin, digits.size());
+                      return digits.substr(begin, std::max(end, begin) - begin);
+                    })
+              : reader_of(hex_.box, offset_of(hex_.box));
   DigitLink::Made made = box == text_.box ? link_->from_text(in_link, text, hex)
                                           : link_->from_hex(in_link, text, hex);
   if (made.units.begin == made.units.end) return std::nullopt;
   made.units = shifted(made.units, text_offset);
-  made.digits = shifted(made.digits, hex_offset);
+  made.digits = units_of_digits(made.digits);
   return made;
 }
 
@@ -246,10 +395,10 @@ void BoxLink::paint(Side& side) {
       select(span.begin, span.end);
     } else if (span.end - span.begin <= kMostSelectedUnits) {
       // Only the digits: the noise between them is no part of any byte.
-      const std::u16string digits = reader_of(box)(span.begin, span.end);
+      const std::vector<bool> digits = counting_units(span);
       std::size_t run = 0;
       for (std::size_t i = 0; i <= digits.size(); ++i) {
-        if (i < digits.size() && is_hex_digit(digits[i])) continue;
+        if (i < digits.size() && digits[i]) continue;
         if (i > run) select(span.begin + run, span.begin + i);
         run = i + 1;
       }
@@ -257,14 +406,17 @@ void BoxLink::paint(Side& side) {
       shading.highlight_from = position(span.begin);
       shading.highlight_to = position(span.end);
       shading.highlight = highlight;
+      shading.counting = counting_;
     }
   }
   if (box == hex_.box) {
-    // After reading the Hex box, what was ignored as not hex digits.
+    // After reading the Hex box, what was ignored as not hex digits, or
+    // as no digit of the shape it was read in.
     if (linked && hex_was_read_) {
       shading.muted_from = position(source_offset_);
-      shading.muted_to = position(source_offset_ + link_->hex_units());
+      shading.muted_to = position(source_offset_ + covered_in(box));
       shading.muted = muted(palette.color(QPalette::Text), base);
+      shading.counting = counting_;
     }
     if (shading.highlight_from == shading.highlight_to &&
         shading.muted_from == shading.muted_to) {
@@ -319,9 +471,7 @@ CaretFacts BoxLink::caret_facts(
 
   if (!one_character(part)) {
     if (!in_text) {
-      const auto digits = static_cast<qsizetype>(std::count_if(
-          part.begin(), part.end(),
-          [](QChar unit) { return is_hex_digit(unit.unicode()); }));
+      const auto digits = static_cast<qsizetype>(digits_in(described));
       return SelectedDigits{
           static_cast<qsizetype>(count_code_points(units_of(part))), digits};
     }

@@ -8,7 +8,10 @@
 #include <QString>
 #include <QTextEdit>
 #include <array>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/link/caret_facts.h"
 #include "app/link/hex_row_formats.h"
@@ -30,6 +33,10 @@ class TextBox;
 // drawn muted. What stands at the caret of the focused box goes out as
 // facts, caret_changed, for the window to put in words.
 // After a selection was converted, the link covers that part of its box.
+// After a reading in a shape, the digits are those the shape counts: a
+// wrapper ("0x", "\u", an offset, a header line) is noise, muted whatever
+// digits it holds, and a character that stands for itself counts as the
+// digits of its bytes.
 //
 // The boxes' content never changes. A highlight is extra selections; a long one
 // in the Hex box, and the muted noise, are formats of its rows in view.
@@ -44,6 +51,18 @@ class BoxLink final : public QObject {
   // was read holds that side from its content unit `source_offset` on (a
   // selection converted); the other box holds nothing but its side.
   void set(DigitLink link, bool hex_was_read, std::size_t source_offset = 0);
+
+  // What a reading of the Hex box in a shape read: the units it read, which
+  // of them wrote which of the canonical digits, and those digits.
+  struct Shaped {
+    std::u16string paste;
+    ShapeMap map;
+    std::u16string digits;
+  };
+  // The Text box now holds what the Hex box's units `shaped.paste`, from its
+  // content unit `source_offset` on, read in a shape: `link` maps the text
+  // to `shaped.digits`.
+  void set_shaped(DigitLink link, Shaped shaped, std::size_t source_offset = 0);
 
   // Whether the boxes still hold what the last conversion left.
   [[nodiscard]] bool holds() const;
@@ -84,6 +103,8 @@ class BoxLink final : public QObject {
     std::optional<Painted> painted;
   };
 
+  void link(DigitLink link, bool hex_was_read, std::size_t source_offset,
+            std::shared_ptr<const Shaped> shaped);
   void caret_moved(TextBox* box);
   // What stands at the caret of `box`, given what made its selection.
   [[nodiscard]] CaretFacts caret_facts(
@@ -102,6 +123,22 @@ class BoxLink final : public QObject {
       const TextBox* box) const;
   // Where the link's side of `box` starts in its content.
   [[nodiscard]] std::size_t offset_of(const TextBox* box) const;
+  // Units of `box`'s content the link covers.
+  [[nodiscard]] std::size_t covered_in(const TextBox* box) const;
+  // Whether each of the Hex box's content units `units` is a digit that
+  // counts.
+  [[nodiscard]] std::vector<bool> counting_units(DigitLink::Span units) const;
+  // The Hex box's content units that wrote the link's hex digits `digits`,
+  // from the first digit that counts to just after the last.
+  [[nodiscard]] DigitLink::Span units_of_digits(DigitLink::Span digits) const;
+  // How many digits the Hex box's content units `units` hold: after a
+  // reading in a shape, those that the items among them wrote.
+  [[nodiscard]] std::size_t digits_in(DigitLink::Span units) const;
+  // After a reading in a shape: the link's hex digits of the items that
+  // the digits that count among the Hex box's content units `units` belong
+  // to; nothing when none counts.
+  [[nodiscard]] std::optional<DigitLink::Span> digits_of_units(
+      DigitLink::Span units) const;
   [[nodiscard]] Side& side_of(const TextBox* box);
   [[nodiscard]] Side& other_than(const TextBox* box);
 
@@ -110,6 +147,10 @@ class BoxLink final : public QObject {
   std::optional<DigitLink> link_;
   bool hex_was_read_ = false;
   std::size_t source_offset_ = 0;
+  // After a reading in a shape: what it read, and which units of the Hex
+  // box count, as its rows ask.
+  std::shared_ptr<const Shaped> shaped_;
+  std::shared_ptr<const HexRowFormats::Counting> counting_;
   // Set while the link moves a box's caret itself, to scroll a highlight into
   // view.
   bool scrolling_ = false;

@@ -24,7 +24,8 @@ struct SelectedCharacters {
 };
 
 // More than one character selected in the Hex box: how many, and how many
-// of them are hex digits.
+// of them are hex digits; while the link holds after a reading in a shape,
+// how many digits the items among them wrote.
 struct SelectedDigits {
   qsizetype characters = 0;
   qsizetype digits = 0;
@@ -44,7 +45,8 @@ struct CaretCharacter {
   // at the caret helped make.
   QString makes;
   // While the link holds: the bytes and the digits that made the character,
-  // counted from 0.
+  // counted from 0; the digits in units of the Hex box, from the first digit
+  // that counts to just after the last.
   std::optional<DigitLink::Span> bytes;
   std::optional<DigitLink::Span> digits;
 };

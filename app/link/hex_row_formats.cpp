@@ -38,6 +38,20 @@ QList<QTextLayout::FormatRange> formats_of(
   QList<QTextLayout::FormatRange> ranges;
   const QString units = row.text();
   const int start = row.position();
+  const auto stop = static_cast<int>(start + units.size());
+  // A shape's counting is a read of the paste, asked only of rows that
+  // show something of it.
+  std::vector<bool> counts;
+  if (shading.counting &&
+      ((start < shading.highlight_to && stop > shading.highlight_from) ||
+       (start < shading.muted_to && stop > shading.muted_from))) {
+    counts = (*shading.counting)(start, stop);
+  }
+  const auto counts_at = [&](qsizetype at) {
+    if (!shading.counting) return is_hex_digit(units[at].unicode());
+    return static_cast<std::size_t>(at) < counts.size() &&
+           counts[static_cast<std::size_t>(at)];
+  };
   enum class Unit { plain, highlighted, muted };
   Unit run_look = Unit::plain;
   qsizetype run = 0;
@@ -50,7 +64,7 @@ QList<QTextLayout::FormatRange> formats_of(
     Unit now = Unit::plain;
     if (at < units.size()) {
       const auto position = static_cast<int>(start + at);
-      const bool digit = is_hex_digit(units[at].unicode());
+      const bool digit = counts_at(at);
       if (digit && position >= shading.highlight_from &&
           position < shading.highlight_to) {
         now = Unit::highlighted;

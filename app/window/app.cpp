@@ -719,8 +719,14 @@ void App::decode(const HexPart& part, const QString& label,
     likelier_button_->show();
   }
   const std::size_t base = part.from.value_or(0);
-  if (!failure && reading && reading->link)
-    link_->set(std::move(*reading->link), true, base);
+  if (!failure && reading && reading->link) {
+    if (reading->shaped) {
+      link_->set_shaped(std::move(*reading->link), std::move(*reading->shaped),
+                        base);
+    } else {
+      link_->set(std::move(*reading->link), true, base);
+    }
+  }
   if (reading && reading->unreadable) {
     // Shows where: the units that could not be read, selected.
     const UnitDocument units = hex_box_->units();

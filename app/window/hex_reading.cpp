@@ -146,11 +146,14 @@ HexReading read_hex(std::u16string_view hex, HexChoices choices, bool selection,
       reading.likelier = sms_offer(hex, decoded, false, done.likelier_sms,
                                    done.likelier_preview);
     }
-    // Which characters of a shaped paste made which character is not
-    // linked: the link holds nothing.
-    reading.link = choices.shape == Shape::plain
-                       ? DigitLink::decoded(hex, decoded)
-                       : DigitLink::decoded({}, DecodedText{});
+    if (choices.shape == Shape::plain) {
+      reading.link = DigitLink::decoded(hex, decoded);
+    } else {
+      reading.link = DigitLink::decoded(shaped.digits, decoded);
+      reading.shaped = BoxLink::Shaped{std::u16string(hex),
+                                       ShapeMap::build(hex, choices.shape),
+                                       std::move(shaped.digits)};
+    }
     reading.outcome = done;
     reading.text = std::move(decoded.text);
   } catch (const OddHexDigitCount& odd) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/link/box_link.h"
 #include "app/window/status_line.h"
 #include "codec/hex_codec.h"
 #include "sms/sms.h"
@@ -48,8 +49,11 @@ struct HexReading {
   QString failure;
   // The units of the hex that could not be read, to be selected.
   std::optional<DigitLink::Span> unreadable;
-  // Which digits made which character, once read.
+  // Which digits made which character, once read: of the hex, or of the
+  // canonical digits of a reading in a shape, which `shaped` maps to the
+  // hex's units.
   std::optional<DigitLink> link;
+  std::optional<BoxLink::Shaped> shaped;
   std::optional<LikelierReading> likelier;
 };
 

@@ -103,6 +103,29 @@ struct LinkModel {
     return model;
   }
 
+  // `text` as 16-bit values in a C array, each "0x" and four digits, apart
+  // by commas and blanks, maybe after a declaration that holds digits of
+  // its own: all but the values' digits are noise.
+  static LinkModel in_units_0x(const QString& text, QRandomGenerator& random) {
+    static const QList<QString> kApart = {u", "_s, u","_s, u" "_s, u",\n  "_s};
+    const bool declared = random.bounded(2) == 0;
+    LinkModel model{
+        text, declared ? u"const uint16_t s[] = {"_s : QString(), {}};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (i > 0) model.hex += kApart[random.bounded(kApart.size())];
+      model.hex += u"0x"_s;
+      const QString digits = QString::number(text[i].unicode(), 16)
+                                 .toUpper()
+                                 .rightJustified(4, u'0');
+      for (const QChar digit : digits) {
+        model.digit_at << model.hex.size();
+        model.hex += digit;
+      }
+    }
+    if (declared) model.hex += u"};"_s;
+    return model;
+  }
+
   [[nodiscard]] bool pair_at(qsizetype unit) const {
     return unit + 1 < text.size() && text[unit].isHighSurrogate() &&
            text[unit + 1].isLowSurrogate();
@@ -186,9 +209,11 @@ std::optional<DigitLink::Span> mark_of(const LinkModel& model, bool in_text,
     return std::nullopt;
   begin = std::clamp(begin, offset, offset + covered) - offset;
   end = std::clamp(end, offset, offset + covered) - offset;
+  // The model's digits are those that count: noise holds none, or only
+  // those of a wrapper.
   if (!in_text &&
-      std::none_of(model.hex.begin() + begin, model.hex.begin() + end,
-                   [](QChar unit) { return is_hex_digit(unit.unicode()); })) {
+      std::lower_bound(model.digit_at.begin(), model.digit_at.end(), begin) ==
+          std::lower_bound(model.digit_at.begin(), model.digit_at.end(), end)) {
     return std::nullopt;
   }
   const DigitLink::Span span =
@@ -239,6 +264,28 @@ class LinkTest : public QObject {
 
  private:
   std::unique_ptr<App> app_;
+
+  // Reads the Hex box's units [begin, end), or all of them, in the shape the
+  // status line offers after a reading as plain hex; whether it offered one.
+  [[nodiscard]] bool read_in_shape(qsizetype begin = 0, qsizetype end = -1) {
+    TextBox* hex = app_->hex_box();
+    const std::optional<QList<testing::SeenBox>> read =
+        end < 0 ? click(*app_, kConvertHex) : testing::boxes_shown_by([&] {
+          hex->setFocus();
+          select_units(hex, begin, end);
+          QTest::keyClick(hex, Qt::Key_Return,
+                          Qt::ControlModifier | Qt::ShiftModifier);
+        });
+    QPushButton* take = app_->likelier_button();
+    if (!read || take->isHidden() || !take->text().startsWith(u"Read as "_s))
+      return false;
+    QTest::mouseClick(take, Qt::LeftButton);
+    // A refusal's message box took the window's focus away.
+    app_->activateWindow();
+    return QTest::qWaitForWindowActive(app_.get()) &&
+           app_->status_line()->text().contains(u" from "_s) &&
+           app_->link()->holds();
+  }
 
   [[nodiscard]] QString marked_in(const TextBox* box) const {
     const std::optional<DigitLink::Span> span = app_->link()->highlighted(box);
@@ -398,6 +445,21 @@ class LinkTest : public QObject {
     QCOMPARE(source->content(), input);
   }
 
+  // The selection Convert Selection read, left as it was, marks what it
+  // made at once, though it stood the same under the link before.
+  void a_converted_selection_marks_at_once() {
+    TextBox* text = app_->text_box();
+    text->set_content(u"xHiy"_s);
+    text->setFocus();
+    select_units(text, 1, 3);
+    for (int round = 0; round < 2; ++round) {
+      QTest::keyClick(text, Qt::Key_Return,
+                      Qt::ControlModifier | Qt::ShiftModifier);
+      QVERIFY(app_->link()->holds());
+      QCOMPARE(marked_in(app_->hex_box()), u"00480069"_s);
+    }
+  }
+
   // Only the noise of the part a selection conversion read is muted; the
   // caret line counts bytes in that part and digits in the Hex box.
   void a_converted_selection_mutes_and_counts_its_part() {
@@ -413,6 +475,210 @@ class LinkTest : public QObject {
     QCOMPARE(app_->caret_line()->text(),
              u"U+0069 i \u00B7 UTF-16 0069 \u00B7 bytes 3\u20134 \u00B7 "
              u"digits 16\u201319"_s);
+  }
+
+  // After a reading in a shape, a character marks the digits that count of
+  // the items that wrote it, a wrapper's digits left unmarked; a digit of
+  // an item marks the character it made; a wrapper, a separator or a line
+  // the shape leaves out is no item's, and marks nothing.
+  void a_shaped_reading_links_its_items_data() {
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("character");          // a unit of the Text box
+    QTest::addColumn<QString>("marked");         // its span in the Hex box
+    QTest::addColumn<QList<QString>>("digits");  // drawn marked there
+    QTest::addColumn<QString>("line");           // how the caret line ends
+    QTest::addColumn<int>("digit");              // a unit of the Hex box
+    QTest::addColumn<QString>("made");           // the character it marks
+    QTest::addColumn<QList<int>>("wrappers");    // units marking nothing
+    QTest::newRow("a C array of bytes")
+        << u"{0x00, 0x48, 0x00, 0x69}"_s << u"Hi"_s << 1 << u"00, 0x69"_s
+        << QList<QString>{u"00"_s, u"69"_s} << u"digits 16\u201323"_s << 9
+        << u"H"_s << QList<int>{0, 1, 2, 5, 6, 13, 23};
+    QTest::newRow("16-bit units")
+        << u"{0x0048, 0x0069, 0x0021}"_s << u"Hi!"_s << 1 << u"0069"_s
+        << QList<QString>{u"0069"_s} << u"digits 12\u201315"_s << 13 << u"i"_s
+        << QList<int>{1, 2, 7, 9, 10};
+    QTest::newRow("\\u escapes and a code point above U+FFFF")
+        << u"\\u0048\\U0001F600\\u0069"_s << u"H\U0001F600i"_s << 2
+        << u"0001F600"_s << QList<QString>{u"0001F600"_s}
+        << u"digits 9\u201316"_s << 12 << u"\U0001F600"_s
+        << QList<int>{0, 1, 6, 7, 16, 17};
+    QTest::newRow("a surrogate pair in two \\u escapes")
+        << u"\\uD83D\\uDE00\\U00000021"_s << u"\U0001F600!"_s << 1
+        << u"D83D\\uDE00"_s << QList<QString>{u"D83D"_s, u"DE00"_s}
+        << u"digits 3\u201312"_s << 8 << u"\U0001F600"_s
+        << QList<int>{0, 1, 6, 7, 12, 13};
+    QTest::newRow("U+ code points")
+        << u"U+0048 U+0069 U+1F600"_s << u"Hi\U0001F600"_s << 3 << u"1F600"_s
+        << QList<QString>{u"1F600"_s} << u"digits 17\u201321"_s << 12 << u"i"_s
+        << QList<int>{0, 1, 6, 7, 8, 14};
+    QTest::newRow("\\x escapes in a string, letters standing for bytes")
+        << u"b'\\x00H\\x00i'"_s << u"Hi"_s << 1 << u"00i"_s
+        << QList<QString>{u"00i"_s} << u"digits 10\u201312"_s << 6 << u"H"_s
+        << QList<int>{0, 1, 2, 3, 7, 12};
+    QTest::newRow("an xxd line")
+        << u"00000000: 0048 0069 0021 000a  .H.i.!.."_s << u"Hi!\n"_s << 1
+        << u"0069"_s << QList<QString>{u"0069"_s} << u"digits 16\u201319"_s
+        << 17 << u"i"_s << QList<int>{0, 3, 7, 8, 9, 14, 31, 32};
+    QTest::newRow("an od dump, its words little-endian")
+        << u"0000000 4800 6900\n0000004"_s << u"Hi"_s << 0 << u"4800"_s
+        << QList<QString>{u"4800"_s} << u"digits 9\u201312"_s << 10 << u"H"_s
+        << QList<int>{0, 6, 7, 12, 18, 24};
+    QTest::newRow("an AT reply under a header line")
+        << u"+CMGR: 0,,4\n0048 0069\nOK"_s << u"Hi"_s << 0 << u"0048"_s
+        << QList<QString>{u"0048"_s} << u"digits 13\u201316"_s << 18 << u"i"_s
+        << QList<int>{1, 2, 7, 10, 16, 22};
+  }
+
+  void a_shaped_reading_links_its_items() {
+    QFETCH(QString, hex);
+    QFETCH(QString, text);
+    QFETCH(int, character);
+    QFETCH(QString, marked);
+    QFETCH(QList<QString>, digits);
+    QFETCH(QString, line);
+    QFETCH(int, digit);
+    QFETCH(QString, made);
+    QFETCH(QList<int>, wrappers);
+    TextBox* text_box = app_->text_box();
+    TextBox* hex_box = app_->hex_box();
+    hex_box->set_content(hex);
+    QVERIFY(read_in_shape());
+    QCOMPARE(text_box->content(), text);
+
+    text_box->setFocus();
+    select_units(text_box, character, character);
+    QCOMPARE(marked_in(hex_box), marked);
+    QCOMPARE(marked_digits_in(hex_box), digits);
+    const QString said = app_->caret_line()->text();
+    QVERIFY2(said.endsWith(line), qPrintable(said));
+
+    hex_box->setFocus();
+    select_units(hex_box, digit, digit);
+    QCOMPARE(marked_in(text_box), made);
+    QVERIFY2(app_->caret_line()->text().startsWith(u"Makes "_s +
+                                                   name_of_character(made)),
+             qPrintable(app_->caret_line()->text()));
+    for (const int wrapper : wrappers) {
+      select_units(hex_box, wrapper, wrapper);
+      QVERIFY2(!app_->link()->highlighted(text_box),
+               qPrintable(u"unit %1 marked %2"_s.arg(wrapper).arg(
+                   marked_in(text_box))));
+      QVERIFY(!app_->caret_line()->text().contains(u"digits"_s));
+    }
+    // A selection of wrappers and separators alone marks nothing either; one
+    // that takes in a digit marks what its item made.
+    select_units(hex_box, wrappers.front(), wrappers.front() + 1);
+    QCOMPARE(app_->link()->highlighted(text_box), std::nullopt);
+    select_units(hex_box, wrappers.front(), digit + 1);
+    QVERIFY(app_->link()->highlighted(text_box).has_value());
+    QCOMPARE(hex_box->content(), hex);
+  }
+
+  // After a reading in a shape, every unit it does not count is muted, a
+  // wrapper's digits too, which a plain reading of the same paste reads as
+  // data; the caret line counts the digits the selected items wrote.
+  void a_shaped_reading_mutes_its_wrappers() {
+    const QString hex = u"{0x00, 0x48, 0x00, 0x69}"_s;
+    app_->hex_box()->set_content(hex);
+    QVERIFY(click(*app_, kConvertHex));
+    QCOMPARE(muted_in(app_->hex_box()),
+             (QList<QString>{u"{"_s, u"x"_s, u", "_s, u"x"_s, u", "_s, u"x"_s,
+                             u", "_s, u"x"_s, u"}"_s}));
+    QVERIFY(app_->likelier_button()->isVisible());
+    QTest::mouseClick(app_->likelier_button(), Qt::LeftButton);
+    QCOMPARE(app_->text_box()->content(), u"Hi"_s);
+    QCOMPARE(
+        muted_in(app_->hex_box()),
+        (QList<QString>{u"{0x"_s, u", 0x"_s, u", 0x"_s, u", 0x"_s, u"}"_s}));
+    app_->hex_box()->setFocus();
+    select_units(app_->hex_box(), 0, 11);
+    QCOMPARE(app_->caret_line()->text(), u"4 digits \u00B7 2 bytes selected"_s);
+    // An edit ends the link, and with it the muting; its undo brings both
+    // back.
+    QTest::keyClicks(app_->hex_box(), u" "_s);
+    QCOMPARE(muted_in(app_->hex_box()), QList<QString>{});
+    QTest::keyClick(app_->hex_box(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(muted_in(app_->hex_box()).size(), 5);
+  }
+
+  // However long the mark after a reading in a shape, it marks the digits
+  // that count alone: never the 0 of an 0x.
+  void a_long_shaped_mark_marks_counted_digits_only() {
+    app_->hex_box()->set_content(u"0x00, 0x41, "_s.repeated(3000));
+    QVERIFY(read_in_shape());
+    QCOMPARE(app_->text_box()->content(), u"A"_s.repeated(3000));
+    app_->text_box()->setFocus();
+    app_->text_box()->selectAll();
+    QVERIFY(app_->hex_box()->extraSelections().isEmpty());
+    // Every marked run starts after the x of its 0x: the 0 before the x
+    // is never marked.
+    int runs = 0;
+    for (QTextBlock row = app_->hex_box()->document()->firstBlock();
+         row.isValid(); row = row.next()) {
+      for (const auto& range : row.layout()->formats()) {
+        if (!range.format.hasProperty(QTextFormat::BackgroundBrush)) continue;
+        ++runs;
+        QVERIFY2(range.start == 0 || row.text()[range.start - 1] == u'x',
+                 qPrintable(row.text().mid(range.start, range.length)));
+        QVERIFY(range.length <= 2);
+      }
+    }
+    QCOMPARE_GT(runs, 20);
+    QCOMPARE(muted_in(app_->hex_box()).front(), u"0x"_s);
+    QCOMPARE(muted_in(app_->hex_box()).at(1), u", 0x"_s);
+  }
+
+  // An od dump writes each group as a little-endian number, its bytes last
+  // to first: a selection across groups marks every character its digits
+  // made, however far before its first digit's the first of them stands.
+  void an_od_dump_links_its_bytes_in_their_order() {
+    const QString hex = u"0000000 44434241 48474645\n0000010"_s;
+    app_->hex_box()->set_content(hex);
+    QVERIFY(read_in_shape());
+    QCOMPARE(app_->text_box()->content(), u"ABCDEFGH"_s);
+    app_->text_box()->setFocus();
+    select_units(app_->text_box(), 0, 0);
+    QCOMPARE(marked_in(app_->hex_box()), u"41"_s);
+    select_units(app_->text_box(), 2, 5);
+    QCOMPARE(marked_in(app_->hex_box()), u"44434241 48474645"_s);
+    TextBox* hex_box = app_->hex_box();
+    hex_box->setFocus();
+    for (const auto& [begin, end, made] :
+         {std::tuple{8, 8, u"D"_s}, std::tuple{10, 14, u"BC"_s},
+          std::tuple{12, 19, u"ABCDEFGH"_s}, std::tuple{10, 21, u"ABCDEFGH"_s},
+          std::tuple{19, 23, u"FG"_s}}) {
+      select_units(hex_box, begin, end);
+      QCOMPARE(marked_in(app_->text_box()), made);
+    }
+  }
+
+  // A part of the Hex box read in a shape links that part: its items mark
+  // the characters they made, and a caret outside it marks nothing.
+  void a_shaped_reading_of_a_selection_links_its_part() {
+    const QString hex = u"sent 0x00 0x48 0x00 0x69 at 0x0C"_s;
+    app_->hex_box()->set_content(hex);
+    const auto part = static_cast<int>(hex.indexOf(u"0x00"_s));
+    QVERIFY(read_in_shape(part, part + 19));
+    QCOMPARE(app_->text_box()->content(), u"Hi"_s);
+    app_->text_box()->setFocus();
+    select_units(app_->text_box(), 1, 1);
+    QCOMPARE(marked_in(app_->hex_box()), u"00 0x69"_s);
+    QCOMPARE(app_->caret_line()->text(),
+             u"U+0069 i \u00B7 UTF-16 0069 \u00B7 bytes 3\u20134 \u00B7 "
+             u"digits 18\u201324"_s);
+    QCOMPARE(muted_in(app_->hex_box()),
+             (QList<QString>{u"0x"_s, u" 0x"_s, u" 0x"_s, u" 0x"_s}));
+    TextBox* hex_box = app_->hex_box();
+    hex_box->setFocus();
+    for (const auto& [at, made] :
+         {std::pair{part + 3, u"H"_s}, std::pair{part + 17, u"i"_s},
+          std::pair{0, u"(none)"_s}, std::pair{part + 22, u"(none)"_s},
+          std::pair{static_cast<int>(hex.size()) - 1, u"(none)"_s}}) {
+      select_units(hex_box, at, at);
+      QCOMPARE(marked_in(app_->text_box()), made);
+    }
   }
 
   // An edit of either box ends the link; an undo back to the conversion
@@ -585,7 +851,29 @@ class LinkTest : public QObject {
       for (int step = 0; step < (steps > 0 ? steps : 150); ++step) {
         const QByteArray where = "seed " + QByteArray::number(walk) +
                                  ", step " + QByteArray::number(step);
-        const int action = model.text.isEmpty() ? 0 : random.bounded(12);
+        const int action = model.text.isEmpty() ? 0 : random.bounded(13);
+        if (action == 12) {
+          // 16-bit values in 0x, whose 0s the automatic reading takes as
+          // data: the status line offers the shape, maybe for a selection.
+          model = LinkModel::in_units_0x(
+              random_text(random, 1 + random.bounded(30)), random);
+          const bool part = random.bounded(2) == 0;
+          const QString before =
+              part ? random_text(random, random.bounded(4)) + u' ' : QString();
+          app_->hex_box()->set_content(before + model.hex +
+                                       (part ? u" ok"_s : QString()));
+          QVERIFY2(part ? read_in_shape(before.size(),
+                                        before.size() + model.hex.size())
+                        : read_in_shape(),
+                   where.constData());
+          QCOMPARE(app_->text_box()->content(), model.text);
+          QCOMPARE(app_->written_as()->currentText(), u"0x 16-bit units"_s);
+          model.text_offset = 0;
+          model.hex_offset = before.size();
+          // The next readings read every digit again; the boxes stay.
+          app_->written_as()->setCurrentIndex(0);
+          continue;
+        }
         if (action == 11) {
           // Convert Selection of any units of the Text box: an edge inside
           // a surrogate pair takes in the pair, a selection of nothing
