@@ -327,7 +327,8 @@ SmsCost sms_cost(std::u16string_view text) {
     ++position;
     const Gsm7Code code = gsm7_code(character);
     if (code.count == 0) {
-      cost.culprits.push_back({character, i, position});
+      if (cost.culprit_count++ < SmsCost::kListedCulprits)
+        cost.culprits.push_back({character, i, position});
     } else {
       cost.septets += code.count;
     }
@@ -384,9 +385,9 @@ std::u16string cost_sentence(const SmsCost& cost) {
     detail::append_character(sentence, first.character);
     sentence += detail::widen(" (" + code_point_name(first.character) +
                               ") at " + std::to_string(first.position));
-    if (cost.culprits.size() > 1)
+    if (cost.culprit_count > 1)
       sentence += detail::widen(
-          " and " + std::to_string(cost.culprits.size() - 1) + " more");
+          " and " + std::to_string(cost.culprit_count - 1) + " more");
     sentence += detail::widen("; without them, GSM 7-bit in " +
                               parts(cost.parts_without_culprits));
   }

@@ -124,8 +124,12 @@ struct SmsCost {
   // header takes the rest).
   std::size_t parts = 1;
   std::size_t part_capacity = 160;
-  // Every character GSM 7-bit cannot write, in order.
+  // The characters GSM 7-bit cannot write, in order: the first
+  // kListedCulprits of them, and how many there are in all. A long text in
+  // another script has millions; a list of them all would outweigh it.
+  static constexpr std::size_t kListedCulprits = 1024;
   std::vector<Culprit> culprits;
+  std::size_t culprit_count = 0;
   // Parts in GSM 7-bit of the text without its culprits.
   std::size_t parts_without_culprits = 1;
 };

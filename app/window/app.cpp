@@ -42,6 +42,7 @@
 #include "app/box/utf16_bridge.h"
 #include "app/window/copy_hex_as.h"
 #include "codec/hex_codec.h"
+#include "sms/sms.h"
 
 namespace tavrolin {
 namespace {
@@ -669,9 +670,14 @@ void App::encode(const QString& text, std::optional<std::size_t> from) {
           throw unpaired.counted_from(from.value_or(0));
         }
         made_link = DigitLink::encoded(units.size());
+        const sms::SmsCost cost = sms::sms_cost(units);
         encoded = status::Encoded{characters_in(text),
-                                  static_cast<qsizetype>(hex.size()), selection,
-                                  text.size(), status::sms_parts(text)};
+                                  static_cast<qsizetype>(hex.size()),
+                                  selection,
+                                  text.size(),
+                                  status::sms_parts(text),
+                                  to_qstring(sms::cost_sentence(cost)),
+                                  cost.fits_gsm7};
         return hex;
       });
   if (failure) {

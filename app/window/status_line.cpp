@@ -60,14 +60,20 @@ QString ignored_sentence(std::size_t ignored) {
 QString line_for(const Encoded& done) {
   if (done.characters == 0)
     return u"The Text box is empty, so the Hex box is empty too."_s;
-  // The units matter where they differ: a message holds 70 of them.
-  QString sizes;
+  // The units matter where they differ: a message holds 70 of them. What
+  // this hex costs sent as UCS-2 is said where the cost sentence, which
+  // speaks of GSM 7-bit then, does not.
+  QStringList sizes;
   if (done.units != done.characters)
-    sizes = counted(done.units, "UTF-16 unit", "UTF-16 units") + u", "_s;
-  sizes += done.sms == 1 ? u"1 SMS"_s : number(done.sms) + u" SMS parts"_s;
-  return counted(done.characters, "character", "characters") + u" ("_s + sizes +
-         u") \u2192 "_s +
-         counted(done.hex_digits, "hex digit.", "hex digits.") +
+    sizes << counted(done.units, "UTF-16 unit", "UTF-16 units");
+  if (done.fits_gsm7 || done.sms_cost.isEmpty()) {
+    sizes << (done.sms == 1 ? u"1 SMS"_s : number(done.sms) + u" SMS parts"_s) +
+                 (done.sms_cost.isEmpty() ? QString() : u" in UCS-2"_s);
+  }
+  return counted(done.characters, "character", "characters") +
+         (sizes.isEmpty() ? QString() : u" ("_s + sizes.join(u", ") + u')') +
+         u" \u2192 "_s + counted(done.hex_digits, "hex digit.", "hex digits.") +
+         (done.sms_cost.isEmpty() ? QString() : u' ' + done.sms_cost) +
          (done.selection ? kSelectionOnly : QString());
 }
 

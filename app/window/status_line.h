@@ -30,6 +30,11 @@ struct Encoded {
   // UTF-16 units, and the UCS-2 SMS messages they fill (sms_parts).
   qsizetype units = 0;
   qsizetype sms = 0;
+  // What an SMS of the text costs, one sentence ("GSM 7-bit: 1 part (5 of
+  // 160 septets)."), and whether GSM 7-bit writes it; then the UCS-2
+  // count above is what this hex would cost instead.
+  QString sms_cost;
+  bool fits_gsm7 = false;
 };
 
 // "Convert Hex → Text" read `bytes` bytes as `encoding` into `characters`.

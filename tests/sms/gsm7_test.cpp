@@ -268,12 +268,27 @@ TEST(SmsCost, CulpritsAndTheSentence) {
   for (const auto& row : rows) {
     const SmsCost cost = sms_cost(row.text);
     ASSERT_EQ(cost.culprits.size(), row.culprits.size());
+    EXPECT_EQ(cost.culprit_count, row.culprits.size());
     for (std::size_t i = 0; i < row.culprits.size(); ++i) {
       EXPECT_EQ(cost.culprits[i].character, row.culprits[i].first);
       EXPECT_EQ(cost.culprits[i].unit, row.culprits[i].second);
     }
     EXPECT_EQ(cost_sentence(cost), row.sentence);
   }
+}
+
+// A long text in another script lists its first culprits and counts them
+// all, so its cost takes no more memory than a page of them.
+TEST(SmsCost, ListsTheFirstCulpritsAndCountsThemAll) {
+  const std::u16string text = u"ok " + std::u16string(3000, u'\u4E2D');
+  const SmsCost cost = sms_cost(text);
+  EXPECT_FALSE(cost.fits_gsm7);
+  EXPECT_EQ(cost.culprit_count, 3000u);
+  ASSERT_EQ(cost.culprits.size(), SmsCost::kListedCulprits);
+  EXPECT_EQ(cost.culprits.back().unit, 3 + SmsCost::kListedCulprits - 1);
+  EXPECT_EQ(cost.culprits.back().position, 3 + SmsCost::kListedCulprits);
+  const std::u16string sentence = cost_sentence(cost);
+  EXPECT_NE(sentence.find(u"at 4 and 2999 more"), std::u16string::npos);
 }
 
 TEST(Gsm7Readings, UnpackedRefusesBytesAbove7F) {

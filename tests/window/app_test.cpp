@@ -768,34 +768,45 @@ class AppTest : public QObject {
 
     QTest::newRow("text to hex")
         << u"text"_s << u"Hi\U0001F600"_s << kConvertText
-        << u"3 characters (4 UTF-16 units, 1 SMS) \u2192 16 hex digits."_s
+        << u"3 characters (4 UTF-16 units) \u2192 16 hex digits. Needs UCS-2, "
+           u"1 part (4 of 70 units): \U0001F600 (U+1F600) at 3; without them, "
+           u"GSM 7-bit in 1 part."_s
         << QString();
     QTest::newRow("text to hex, one character")
         << u"text"_s << u"A"_s << kConvertText
-        << u"1 character (1 SMS) \u2192 4 hex digits."_s << QString();
+        << u"1 character (1 SMS in UCS-2) \u2192 4 hex digits. GSM 7-bit: 1 "
+           u"part (1 of 160 septets)."_s
+        << QString();
     // One message holds 70 units; split, a part holds 67.
     QTest::newRow("text to hex, one full message")
         << u"text"_s << QString(70, u'A') << kConvertText
-        << u"70 characters (1 SMS) \u2192 280 hex digits."_s << QString();
+        << u"70 characters (1 SMS in UCS-2) \u2192 280 hex digits. GSM 7-bit: "
+           u"1 part (70 of 160 septets)."_s
+        << QString();
     QTest::newRow("text to hex, one unit more")
         << u"text"_s << QString(71, u'A') << kConvertText
-        << u"71 characters (2 SMS parts) \u2192 284 hex digits."_s << QString();
+        << u"71 characters (2 SMS parts in UCS-2) \u2192 284 hex digits. GSM "
+           u"7-bit: 1 part (71 of 160 septets)."_s
+        << QString();
     QTest::newRow("text to hex, two full parts and one unit")
         << u"text"_s << QString(135, u'A') << kConvertText
-        << u"135 characters (3 SMS parts) \u2192 540 hex digits."_s
+        << u"135 characters (3 SMS parts in UCS-2) \u2192 540 hex digits. GSM "
+           u"7-bit: 1 part (135 of 160 septets)."_s
         << QString();
     QTest::newRow("text to hex, an emoji among 75 characters")
         << u"text"_s << QString(74, u'A') + u"\U0001F600"_s << kConvertText
-        << u"75 characters (76 UTF-16 units, 2 SMS parts) \u2192 304 hex "
-           u"digits."_s
+        << u"75 characters (76 UTF-16 units) \u2192 304 hex digits. Needs "
+           u"UCS-2, 2 parts: \U0001F600 (U+1F600) at 75; without them, GSM "
+           u"7-bit in 1 part."_s
         << QString();
     // 134 units would fill two parts, but the pair at the end of the first
     // moves on whole.
     QTest::newRow("text to hex, a pair is never split between parts")
         << u"text"_s << QString(66, u'A') + u"\U0001F600"_s + QString(66, u'A')
         << kConvertText
-        << u"133 characters (134 UTF-16 units, 3 SMS parts) \u2192 536 hex "
-           u"digits."_s
+        << u"133 characters (134 UTF-16 units) \u2192 536 hex digits. Needs "
+           u"UCS-2, 3 parts: \U0001F600 (U+1F600) at 67; without them, GSM "
+           u"7-bit in 1 part."_s
         << QString();
     QTest::newRow("text to hex, empty Text box")
         << u"text"_s << QString() << kConvertText

@@ -291,8 +291,8 @@ class ReadingTest : public QObject {
           << by_menu;
       QTest::addRow("part of the text, %s", how)
           << u"text"_s << u"say Hi!"_s << u"Hi"_s << u"00480069"_s
-          << u"2 characters (1 SMS) \u2192 8 hex digits. Only the selection "
-             u"was converted."_s
+          << u"2 characters (1 SMS in UCS-2) \u2192 8 hex digits. GSM 7-bit: "
+             u"1 part (2 of 160 septets). Only the selection was converted."_s
           << by_menu;
     }
   }
