@@ -363,6 +363,31 @@ SmsCost sms_cost(std::u16string_view text) {
   return cost;
 }
 
+std::optional<std::size_t> next_culprit(std::u16string_view text,
+                                        std::size_t from, bool backward) {
+  const std::size_t size = text.size();
+  if (size == 0) return std::nullopt;
+  from = std::min(from, size);
+  if (from > 0 && from < size && is_low_surrogate(text[from]) &&
+      is_high_surrogate(text[from - 1])) {
+    --from;
+  }
+  // The character that starts at `at`, or nothing for the low half of a
+  // pair, which its high half stands for.
+  const auto culprit_at = [&](std::size_t at) {
+    if (at > 0 && is_low_surrogate(text[at]) && is_high_surrogate(text[at - 1]))
+      return false;
+    return gsm7_code(detail::character_at(text, at).character).count == 0;
+  };
+  for (std::size_t step = 0; step < size; ++step) {
+    // Round the text once, starting at `from` or just before it.
+    const std::size_t at =
+        backward ? (from + 2 * size - 1 - step) % size : (from + step) % size;
+    if (culprit_at(at)) return at;
+  }
+  return std::nullopt;
+}
+
 std::u16string cost_sentence(const SmsCost& cost) {
   const auto parts = [](std::size_t n) {
     return std::to_string(n) + (n == 1 ? " part" : " parts");

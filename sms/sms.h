@@ -143,6 +143,16 @@ inline constexpr std::size_t kMaxParts = 255;
 // The count goes on past kMaxParts; cost_sentence says so.
 [[nodiscard]] SmsCost sms_cost(std::u16string_view text);
 
+// The first code unit of the next character of `text` that GSM 7-bit
+// cannot write, searching from unit `from` (a character starting there
+// counts) to the end and then from the start, or back from just before
+// `from` (`backward`) and then from the end; nothing when there is none.
+// A surrogate pair is one character; `from` inside one counts from the
+// pair's start.
+[[nodiscard]] std::optional<std::size_t> next_culprit(std::u16string_view text,
+                                                      std::size_t from,
+                                                      bool backward);
+
 // One sentence for the status line: "GSM 7-bit: 1 part (150 of 160
 // septets)." or "Needs UCS-2, 3 parts: ’ (U+2019) at 12 and 2 more; without
 // them, GSM 7-bit in 1 part." Positions count characters from 1.

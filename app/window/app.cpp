@@ -41,6 +41,7 @@
 #include "app/box/symbol_font.h"
 #include "app/box/utf16_bridge.h"
 #include "app/window/copy_hex_as.h"
+#include "app/window/culprit_walk.h"
 #include "codec/hex_codec.h"
 #include "sms/sms.h"
 
@@ -529,6 +530,7 @@ void App::build_ui() {
   add_convert_selection(text_box_, this);
   add_convert_selection(hex_box_, this);
   add_copy_hex_as(this, hex_box_, copy_hex_button);
+  add_culprit_walk(this, text_box_);
   link_ = new BoxLink(text_box_, hex_box_);
   // The line itself is the receiver: the boxes lose the focus while the
   // window is taken down, when the window is no longer there to ask.

@@ -96,6 +96,10 @@ class App : public QWidget {
   // write, shows the "Error" box and leaves the clipboard.
   void copy_hex_as(HexStyle style);
 
+  // Selects the next character of the Text box (the previous one,
+  // `backward`) that GSM 7-bit cannot write, going round, and says which.
+  void select_culprit(bool backward);
+
   // Empties `box`.
   void clear(TextBox* box);
 

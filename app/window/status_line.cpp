@@ -163,6 +163,16 @@ QString line_for(const Copied& done) {
          u" from the "_s + box_name(done.box) + as + u'.';
 }
 
+QString line_for(const CulpritFound& done) {
+  if (done.character.isEmpty())
+    return u"GSM 7-bit writes every character of the Text box."_s;
+  const std::string name =
+      code_point_name(QStringView(done.character).toUcs4().value(0));
+  return one_line_preview(done.character) + u" ("_s +
+         QString::fromStdString(name) + u") at "_s + number(done.position) +
+         u" needs UCS-2."_s;
+}
+
 QString line_for(const NotCopied& done) {
   return u"Not copied as "_s + done.style +
          u"; the clipboard keeps what it had."_s;

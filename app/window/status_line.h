@@ -122,8 +122,16 @@ struct Stepped {
   QString action;
 };
 
+// The walk over the characters that force UCS-2 selected `character`, the
+// `position`th of the Text box counted from 1; an empty `character`: GSM
+// 7-bit writes every character there is.
+struct CulpritFound {
+  QString character;
+  qsizetype position = 0;
+};
+
 using Action = std::variant<Encoded, Decoded, OddDigits, Unreadable, Refused,
-                            Copied, NotCopied, Cleared, Stepped>;
+                            Copied, NotCopied, Cleared, Stepped, CulpritFound>;
 
 // What `action` did, in the user's terms: plain sentences for one line of
 // text, its numbers grouped as the default locale groups them. Pure: no

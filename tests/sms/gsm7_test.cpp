@@ -291,6 +291,28 @@ TEST(SmsCost, ListsTheFirstCulpritsAndCountsThemAll) {
   EXPECT_NE(sentence.find(u"at 4 and 2999 more"), std::u16string::npos);
 }
 
+// The walk over the characters that force UCS-2 goes round the text either
+// way and steps over a surrogate pair whole.
+TEST(SmsCost, NextCulpritGoesRoundTheText) {
+  const std::u16string text = u"a\u2019b \U0001F600c{";  // ’ at 1, pair at 4
+  struct Row {
+    std::size_t from;
+    bool backward;
+    std::optional<std::size_t> found;
+  };
+  const Row rows[] = {
+      {0, false, 1}, {1, false, 1}, {2, false, 4}, {5, false, 4},
+      {6, false, 1}, {8, false, 1}, {4, true, 1},  {1, true, 4},
+      {0, true, 4},  {8, true, 4},  {5, true, 1},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(next_culprit(text, row.from, row.backward), row.found)
+        << "from " << row.from << (row.backward ? " back" : "");
+  }
+  EXPECT_EQ(next_culprit(u"all GSM {}", 3, false), std::nullopt);
+  EXPECT_EQ(next_culprit(u"", 0, true), std::nullopt);
+}
+
 TEST(Gsm7Readings, UnpackedRefusesBytesAbove7F) {
   try {
     (void)read_gsm7_unpacked(u"48 65 6C 6C 6F 20 9a");

@@ -692,6 +692,57 @@ class AppTest : public QObject {
     }
   }
 
+  // F8 and Shift+F8 in the Text box select, in turn and going round, the
+  // characters that make an SMS of it UCS-2, and the status line names
+  // each; a text GSM 7-bit writes whole has none to select.
+  void culprits_are_walked_by_keys() {
+    app_->show();
+    app_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_.get()));
+    TextBox* box = app_->text_box();
+    QStringList actions;
+    for (const QAction* action : box->actions()) actions << action->text();
+    QVERIFY(actions.contains(u"Next Character Needing UCS-2"_s));
+    QVERIFY(actions.contains(u"Previous Character Needing UCS-2"_s));
+
+    box->set_content(u"It\u2019s 5 \u20AC \u2014 ok \U0001F600"_s);
+    box->setFocus();
+    box->moveCursor(QTextCursor::Start);
+    const auto selected = [box] {
+      const QTextCursor cursor = box->textCursor();
+      return box->content_between(cursor.selectionStart(),
+                                  cursor.selectionEnd());
+    };
+    struct Step {
+      Qt::KeyboardModifiers modifiers;
+      QString character;
+      QString status;
+    };
+    const Step steps[] = {
+        {{}, u"\u2019"_s, u"\u2019 (U+2019) at 3 needs UCS-2."_s},
+        // The euro sign is in GSM 7-bit's extension table: stepped over.
+        {{}, u"\u2014"_s, u"\u2014 (U+2014) at 10 needs UCS-2."_s},
+        {{}, u"\U0001F600"_s, u"\U0001F600 (U+1F600) at 15 needs UCS-2."_s},
+        {{}, u"\u2019"_s, u"\u2019 (U+2019) at 3 needs UCS-2."_s},
+        {Qt::ShiftModifier, u"\U0001F600"_s,
+         u"\U0001F600 (U+1F600) at 15 needs UCS-2."_s},
+        {Qt::ShiftModifier, u"\u2014"_s,
+         u"\u2014 (U+2014) at 10 needs UCS-2."_s},
+    };
+    for (const Step& step : steps) {
+      QTest::keyClick(box, Qt::Key_F8, step.modifiers);
+      QCOMPARE(selected(), step.character);
+      QCOMPARE(app_->status_line()->text(), step.status);
+    }
+
+    box->set_content(u"plain {text} \u20AC"_s);
+    box->moveCursor(QTextCursor::Start);
+    QTest::keyClick(box, Qt::Key_F8);
+    QCOMPARE(selected(), QString());
+    QCOMPARE(app_->status_line()->text(),
+             u"GSM 7-bit writes every character of the Text box."_s);
+  }
+
   // At the window's minimum width every control of the button rows is
   // wholly inside the window, its text uncut.
   void every_control_fits_the_minimum_width() {
