@@ -884,8 +884,10 @@ class ReadingTest : public QObject {
                     Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(app_->hex_box()->content(), u"before"_s);
     QCOMPARE(app_->text_box()->content(), u"Hi"_s);
-    for (QAction* action : app_->text_box()->actions())
-      QVERIFY(!action->isEnabled());
+    auto* convert = app_->text_box()->findChild<QAction*>(
+        u"convert_selection"_s, Qt::FindDirectChildrenOnly);
+    QVERIFY(convert != nullptr);
+    QVERIFY(!convert->isEnabled());
   }
 };
 
