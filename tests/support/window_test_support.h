@@ -160,6 +160,15 @@ template <typename Action>
   return catcher.seen();
 }
 
+// Runs the entry `style` of the Copy Hex As menu of `hex_box` and returns
+// the modal boxes it opened, or nothing when there is no such entry.
+[[nodiscard]] inline std::optional<QList<SeenBox>> copy_hex_as(
+    const QWidget* hex_box, const QString& style) {
+  QAction* entry = menu_entry(copy_hex_as_menu(hex_box), style);
+  if (entry == nullptr) return std::nullopt;
+  return boxes_shown_by([entry] { entry->trigger(); });
+}
+
 // Whether TAVROLIN_SKIP_FUNCTIONS (comma-separated) names the running test
 // function. The Windows stage sets it for functions of pure box logic that
 // the native and AddressSanitizer runs already cover in full, since under

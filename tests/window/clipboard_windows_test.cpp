@@ -194,13 +194,10 @@ class ClipboardWindowsTest : public QObject {
     app.hex_box()->set_content(u"hex box content"_s);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
-    QAction* entry =
-        testing::menu_entry(testing::copy_hex_as_menu(app.hex_box()), style);
-    QVERIFY(entry != nullptr);
-
-    const auto boxes = testing::boxes_shown_by([entry] { entry->trigger(); });
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.at(0).title, u"Copied"_s);
+    const auto boxes = testing::copy_hex_as(app.hex_box(), style);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), 1);
+    QCOMPARE(boxes->at(0).title, u"Copied"_s);
     const Run read = windows_read();
     QVERIFY2(read.exit_code == 0, read.err.constData());
     QCOMPARE(read.out, units_hex(windows));

@@ -104,13 +104,10 @@ class ClipboardX11Test : public QObject {
     app.hex_box()->set_content(u"hex box content"_s);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
-    QAction* entry =
-        testing::menu_entry(testing::copy_hex_as_menu(app.hex_box()), style);
-    QVERIFY(entry != nullptr);
-
-    const auto boxes = testing::boxes_shown_by([entry] { entry->trigger(); });
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.at(0).title, u"Copied"_s);
+    const auto boxes = testing::copy_hex_as(app.hex_box(), style);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), 1);
+    QCOMPARE(boxes->at(0).title, u"Copied"_s);
     QByteArray read;
     read_by_xclip(&read);
     if (QTest::currentTestFailed()) return;
