@@ -49,9 +49,9 @@ QStringList sentences(const std::vector<std::string>& notes) {
   return shown;
 }
 
-// `digits` read as SMS, as `kind` says.
-std::u16string read_sms_as(std::u16string_view digits, sms::SmsKind kind,
-                           status::Decoded& done) {
+// `digits` read as SMS, as `kind` says, into `reading`.
+void read_sms_as(std::u16string_view digits, sms::SmsKind kind,
+                 status::Decoded& done, HexReading& reading) {
   done.sms = name_of(kind);
   if (kind == sms::SmsKind::pdu) {
     sms::SmsReading read = sms::read_sms(digits);
@@ -60,7 +60,10 @@ std::u16string read_sms_as(std::u16string_view digits, sms::SmsKind kind,
     for (const sms::SmsMessage& message : read.messages)
       done.notes << sentences(message.notes);
     done.notes << sentences(read.notes);
-    return std::move(read.text);
+    reading.text = std::move(read.text);
+    reading.messages = std::move(read.messages);
+    reading.unit_digits = std::move(read.unit_digits);
+    return;
   }
   sms::Gsm7Reading read = kind == sms::SmsKind::gsm7_packed
                               ? sms::read_gsm7_packed(digits)
@@ -68,7 +71,8 @@ std::u16string read_sms_as(std::u16string_view digits, sms::SmsKind kind,
   done.bytes = read.hex_digits / 2;
   done.ignored = read.ignored;
   done.notes = sentences(read.notes);
-  return std::move(read.text);
+  reading.text = std::move(read.text);
+  reading.unit_digits = std::move(read.unit_digits);
 }
 
 // An SMS reading of `hex` plainly likelier than `automatic`: a PDU that
@@ -103,7 +107,7 @@ HexReading read_hex(std::u16string_view hex, HexChoices choices, bool selection,
     }
     if (choices.sms) {
       status::Decoded done;
-      reading.text = read_sms_as(digits, *choices.sms, done);
+      read_sms_as(digits, *choices.sms, done, reading);
       done.characters = static_cast<qsizetype>(count_code_points(reading.text));
       done.selection = selection;
       if (choices.shape != Shape::plain) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/link/box_link.h"
 #include "app/window/status_line.h"
@@ -55,6 +56,11 @@ struct HexReading {
   std::optional<DigitLink> link;
   std::optional<BoxLink::Shaped> shaped;
   std::optional<LikelierReading> likelier;
+  // After an SMS reading: the PDUs read, field by field (none for GSM
+  // 7-bit text), and for each unit of the text the units of the hex that
+  // made it (of the canonical digits, in a shape).
+  std::vector<sms::SmsMessage> messages;
+  std::vector<sms::Span> unit_digits;
 };
 
 // Reads `hex` (UTF-16 code units) as `choices` say. `selection`: it is a
