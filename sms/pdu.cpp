@@ -1414,6 +1414,25 @@ bool printable_words(std::u16string_view text) {
          2 * letters >= characters && 10 * good >= 9 * characters;
 }
 
+// Whether a PDU read without an AT header is evidence enough: short hex
+// in a wrapper or random bytes sometimes read as one, with nothing or
+// noise for text. Its text must say something, nine in ten of its
+// characters printable, and the paste must be plain hex, not written in a
+// shape whose own digits the PDU took in.
+bool pdu_text_is_evidence(std::u16string_view hex, const SmsReading& reading) {
+  if (reading.text.empty() || recognise_shape(hex) != Shape::plain)
+    return false;
+  std::size_t characters = 0;
+  std::size_t printable = 0;
+  for (std::size_t i = 0; i < reading.text.size();) {
+    const auto [c, units] = detail::character_at(reading.text, i);
+    ++characters;
+    printable += is_printable_for_hint(c) ? 1U : 0U;
+    i += units;
+  }
+  return 10 * printable >= 9 * characters;
+}
+
 // Characters the hint judges a long text by.
 constexpr std::size_t kHintSample = 32 * 1024;
 
@@ -1450,7 +1469,7 @@ std::optional<SmsHint> likelier_sms_reading(std::u16string_view hex,
     const bool headed =
         std::any_of(reading.messages.begin(), reading.messages.end(),
                     [](const SmsMessage& m) { return m.header.has_value(); });
-    if (headed || !automatic_words)
+    if (headed || (!automatic_words && pdu_text_is_evidence(hex, reading)))
       return SmsHint{SmsKind::pdu, preview_of(reading.text, preview_units)};
   } catch (const std::exception&) {
   }

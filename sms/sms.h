@@ -306,8 +306,10 @@ struct SmsHint {
 
 // After decode_hex read `hex` as `automatic`, whether an SMS reading is
 // plainly likelier, first match wins:
-//  1. SMS PDU: read_sms reads the paste and either it has an AT header or
-//     the automatic text is not printable words;
+//  1. SMS PDU: read_sms reads the paste and either it has an AT header, or
+//     the automatic text is not printable words while the paste is plain
+//     hex (recognise_shape finds no shape) and the PDUs' text is not empty
+//     and at least 90 % printable (is_printable_for_hint);
 //  2. GSM 7-bit (unpacked), then (packed): it reads the hex, its text is
 //     printable words and the automatic text is not.
 // Printable words: at least eight characters, a space and a run of three

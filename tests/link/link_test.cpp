@@ -865,7 +865,8 @@ class LinkTest : public QObject {
           QVERIFY2(part ? read_in_shape(before.size(),
                                         before.size() + model.hex.size())
                         : read_in_shape(),
-                   where.constData());
+                   qPrintable(QString::fromLatin1(where) + u": "_s +
+                              app_->status_line()->text()));
           QCOMPARE(app_->text_box()->content(), model.text);
           QCOMPARE(app_->written_as()->currentText(), u"0x 16-bit units"_s);
           model.text_offset = 0;

@@ -446,6 +446,12 @@ TEST(SmsHint, OffersSmsReadingsOnlyWhenPlainlyLikelier) {
   // A few bytes read as septets make punctuation, or letters with no word:
   // no evidence of a message.
   EXPECT_FALSE(hint_for(u"0x00 0x48 0x00 0x69"));
+  // 16-bit units in 0x whose digits, the 0 of each 0x among them, happen
+  // to read as a PDU with no text.
+  const std::u16string units_0x =
+      u"0x00D0,0x0066 0x4FF8,\n  0x4EDB 0xD83D,\n  0xDE00";
+  ASSERT_NO_THROW((void)read_sms(units_0x));
+  ASSERT_FALSE(hint_for(units_0x) && hint_for(units_0x)->kind == SmsKind::pdu);
   EXPECT_FALSE(hint_for(u"D83DDE000078"));
 }
 
