@@ -778,6 +778,33 @@ class LinkTest : public QObject {
     QCOMPARE(marked_in(text_box), made);
   }
 
+  // A selection read as SMS links its part alone: what lies around it is
+  // neither muted nor linked.
+  void a_selection_read_as_sms_links_its_part() {
+    const QString hex = u"note: 48, 65, 1B 65 end"_s;
+    TextBox* hex_box = app_->hex_box();
+    TextBox* text_box = app_->text_box();
+    app_->read_as()->setCurrentIndex(
+        app_->read_as()->findText(u"GSM 7-bit (unpacked)"_s));
+    hex_box->set_content(hex);
+    hex_box->setFocus();
+    select_units(hex_box, 6, 19);
+    QTest::keyClick(hex_box, Qt::Key_Return,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(text_box->content(), u"He\u20AC"_s);
+    QVERIFY(app_->link()->holds());
+    QCOMPARE(muted_in(hex_box), (QList<QString>{u", "_s, u", "_s}));
+    for (const auto& [unit, made] :
+         {std::pair{6, u"H"_s}, std::pair{18, u"\u20AC"_s},
+          std::pair{3, u"(none)"_s}, std::pair{20, u"(none)"_s}}) {
+      select_units(hex_box, unit, unit);
+      QCOMPARE(marked_in(text_box), made);
+    }
+    text_box->setFocus();
+    select_units(text_box, 1, 3);
+    QCOMPARE(marked_in(hex_box), u"65, 1B 65"_s);
+  }
+
   // An edit of either box ends the link; an undo back to the conversion
   // brings it back, and a redo of the edit ends it again.
   void edits_end_the_link() {
