@@ -157,23 +157,52 @@ BoxLink::BoxLink(TextBox* text_box, TextBox* hex_box) : QObject(text_box) {
 
 void BoxLink::set(DigitLink link, bool hex_was_read,
                   std::size_t source_offset) {
-  this->link(std::move(link), hex_was_read, source_offset, nullptr);
+  this->link(std::move(link), hex_was_read, source_offset, nullptr, nullptr);
 }
 
 void BoxLink::set_shaped(DigitLink link, Shaped shaped,
                          std::size_t source_offset) {
   this->link(std::move(link), true, source_offset,
-             std::make_shared<const Shaped>(std::move(shaped)));
+             std::make_shared<const Shaped>(std::move(shaped)), nullptr);
 }
 
-void BoxLink::link(DigitLink link, bool hex_was_read, std::size_t source_offset,
-                   std::shared_ptr<const Shaped> shaped) {
+void BoxLink::set_units(std::vector<Span> unit_digits,
+                        std::size_t source_offset, std::size_t hex_units) {
+  auto units = std::make_shared<Units>();
+  units->hex_units = hex_units;
+  // Which units made anything is asked for every row in view: once sorted
+  // and merged, a row costs a search and a walk along it.
+  std::vector<Span>& covered = units->covered;
+  for (const Span span : unit_digits) {
+    if (span.begin < span.end) covered.push_back(span);
+  }
+  std::sort(covered.begin(), covered.end(), [](Span a, Span b) {
+    return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
+  });
+  std::size_t kept = 0;
+  for (const Span span : covered) {
+    if (kept > 0 && span.begin <= covered[kept - 1].end) {
+      covered[kept - 1].end = std::max(covered[kept - 1].end, span.end);
+    } else {
+      covered[kept++] = span;
+    }
+  }
+  covered.resize(kept);
+  units->unit_digits = std::move(unit_digits);
+  link(std::nullopt, true, source_offset, nullptr, std::move(units));
+}
+
+void BoxLink::link(std::optional<DigitLink> link, bool hex_was_read,
+                   std::size_t source_offset,
+                   std::shared_ptr<const Shaped> shaped,
+                   std::shared_ptr<const Units> units) {
   link_ = std::move(link);
   hex_was_read_ = hex_was_read;
   source_offset_ = source_offset;
   shaped_ = std::move(shaped);
+  units_ = std::move(units);
   counting_.reset();
-  if (shaped_) {
+  if (shaped_ || units_) {
     // A row is one run of positions, each a unit of the content.
     counting_ = std::make_shared<const HexRowFormats::Counting>(
         [this](int from, int to) {
@@ -199,7 +228,7 @@ void BoxLink::link(DigitLink link, bool hex_was_read, std::size_t source_offset,
 }
 
 bool BoxLink::holds() const {
-  if (!link_) return false;
+  if (!link_ && !units_) return false;
   for (const Side* side : {&text_, &hex_}) {
     if (side->box->document() != side->document ||
         side->document->isModified()) {
@@ -226,6 +255,9 @@ std::size_t BoxLink::offset_of(const TextBox* box) const {
 }
 
 std::size_t BoxLink::covered_in(const TextBox* box) const {
+  if (units_) {
+    return box == text_.box ? units_->unit_digits.size() : units_->hex_units;
+  }
   if (box == text_.box) return link_->text_units();
   return shaped_ ? shaped_->paste.size() : link_->hex_units();
 }
@@ -234,6 +266,25 @@ std::vector<bool> BoxLink::counting_units(Span units) const {
   const std::u16string part = reader_of(hex_.box)(units.begin, units.end);
   std::vector<bool> counts(part.size());
   std::transform(part.begin(), part.end(), counts.begin(), is_hex_digit);
+  if (units_) {
+    // In the part read as SMS, a digit counts when it made some unit of
+    // the text: a header's and a PDU field's digits made none.
+    const std::vector<Span>& covered = units_->covered;
+    const std::size_t from = std::max(units.begin, source_offset_);
+    const std::size_t to = std::min(units.begin + counts.size(),
+                                    source_offset_ + units_->hex_units);
+    if (from >= to) return counts;
+    auto range = std::upper_bound(
+        covered.begin(), covered.end(), from - source_offset_,
+        [](std::size_t unit, Span span) { return unit < span.end; });
+    for (std::size_t at = from; at < to; ++at) {
+      const std::size_t unit = at - source_offset_;
+      while (range != covered.end() && range->end <= unit) ++range;
+      if (range == covered.end() || unit < range->begin)
+        counts[at - units.begin] = false;
+    }
+    return counts;
+  }
   if (!shaped_) return counts;
   // The part read in a shape counts by the shape; what lies outside it was
   // never read, and counts as hex digits do anywhere else.
@@ -283,6 +334,11 @@ std::size_t BoxLink::digits_in(Span units) const {
     return static_cast<std::size_t>(
         std::count_if(read.begin(), read.end(), is_hex_digit));
   };
+  if (units_ && holds()) {
+    const std::vector<bool> counts = counting_units(units);
+    return static_cast<std::size_t>(
+        std::count(counts.begin(), counts.end(), true));
+  }
   if (!shaped_ || !holds()) return hex_digits(units);
   // In the part read in a shape, the digits its items there wrote: a
   // character that stands for itself is the digits of its bytes, and a
@@ -321,6 +377,7 @@ std::optional<DigitLink::Made> BoxLink::made_at(const TextBox* box) const {
     if (std::none_of(part.begin(), part.end(), is_hex_digit))
       return std::nullopt;
   }
+  if (units_) return made_of_units(box, in_link);
   const std::size_t text_offset = offset_of(text_.box);
   const DigitLink::Reader text = reader_of(text_.box, text_offset);
   const DigitLink::Reader hex =
@@ -336,6 +393,54 @@ std::optional<DigitLink::Made> BoxLink::made_at(const TextBox* box) const {
   if (made.units.begin == made.units.end) return std::nullopt;
   made.units = shifted(made.units, text_offset);
   made.digits = units_of_digits(made.digits);
+  return made;
+}
+
+std::optional<DigitLink::Made> BoxLink::made_of_units(const TextBox* box,
+                                                      Span in_link) const {
+  const std::vector<Span>& spans = units_->unit_digits;
+  std::optional<Span> text;
+  std::optional<Span> digits;
+  const auto take = [&digits](Span span) {
+    if (span.begin == span.end) return;
+    digits = digits ? Span{std::min(digits->begin, span.begin),
+                           std::max(digits->end, span.end)}
+                    : span;
+  };
+  if (box == text_.box) {
+    // A surrogate pair of UCS-2 user data is one character, its halves
+    // never apart.
+    Span whole = in_link;
+    const DigitLink::Reader read = reader_of(text_.box);
+    const auto pair_at = [&read](std::size_t high) {
+      const std::u16string units = read(high, high + 2);
+      return units.size() == 2 && QChar::isHighSurrogate(units[0]) &&
+             QChar::isLowSurrogate(units[1]);
+    };
+    if (whole.begin > 0 && pair_at(whole.begin - 1)) --whole.begin;
+    if (whole.end < spans.size() && whole.end > whole.begin &&
+        pair_at(whole.end - 1)) {
+      ++whole.end;
+    }
+    for (std::size_t i = whole.begin; i < whole.end; ++i) take(spans[i]);
+    text = whole;
+  } else {
+    // Septets share octets, so the digits may have helped make more than
+    // one character; the parts of a concatenated message are joined in
+    // their order, so the characters are looked for in the whole text.
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      if (spans[i].begin >= in_link.end || in_link.begin >= spans[i].end)
+        continue;
+      take(spans[i]);
+      text = text ? Span{text->begin, i + 1} : Span{i, i + 1};
+    }
+  }
+  if (!text || !digits) return std::nullopt;
+  // Septets are no bytes of an encoding the caret line could name: the
+  // link knows the digits alone.
+  DigitLink::Made made;
+  made.units = *text;
+  made.digits = shifted(*digits, source_offset_);
   return made;
 }
 
@@ -461,13 +566,14 @@ CaretFacts BoxLink::caret_facts(
   const QString part =
       to_qstring(reader_of(box)(described.begin, described.end));
   const auto linked = [&](CaretCharacter facts) {
-    facts.bytes = made->bytes;
+    if (!units_) facts.bytes = made->bytes;
     facts.digits = made->digits;
     return facts;
   };
   // The encoding the Text box's characters are counted in: the one the
   // link reads, or UTF-16BE, the Hex box's.
-  const Encoding encoding = holds() ? link_->encoding() : Encoding::utf16be;
+  const Encoding encoding =
+      holds() && link_ ? link_->encoding() : Encoding::utf16be;
 
   if (!one_character(part)) {
     if (!in_text) {

@@ -37,6 +37,9 @@ class TextBox;
 // wrapper ("0x", "\u", an offset, a header line) is noise, muted whatever
 // digits it holds, and a character that stands for itself counts as the
 // digits of its bytes.
+// After a reading as SMS, each unit of the text knows the digits that made
+// it, and nothing more: septets share octets, so one digit may help make two
+// characters, and a header, or a PDU's fields, made none and is muted.
 //
 // The boxes' content never changes. A highlight is extra selections; a long one
 // in the Hex box, and the muted noise, are formats of its rows in view.
@@ -63,6 +66,13 @@ class BoxLink final : public QObject {
   // content unit `source_offset` on, read in a shape: `link` maps the text
   // to `shaped.digits`.
   void set_shaped(DigitLink link, Shaped shaped, std::size_t source_offset = 0);
+
+  // The Text box now holds what the Hex box's `hex_units` units from its
+  // content unit `source_offset` on read as SMS: its unit i was made by
+  // those units `unit_digits[i]` of the part (empty for a unit no digit
+  // made). The spans may overlap and need not increase along the text.
+  void set_units(std::vector<DigitLink::Span> unit_digits,
+                 std::size_t source_offset, std::size_t hex_units);
 
   // Whether the boxes still hold what the last conversion left.
   [[nodiscard]] bool holds() const;
@@ -103,8 +113,21 @@ class BoxLink final : public QObject {
     std::optional<Painted> painted;
   };
 
-  void link(DigitLink link, bool hex_was_read, std::size_t source_offset,
-            std::shared_ptr<const Shaped> shaped);
+  // After a reading as SMS: which units of the part read made each unit of
+  // the text, and those that made some, sorted and merged.
+  struct Units {
+    std::vector<DigitLink::Span> unit_digits;
+    std::vector<DigitLink::Span> covered;
+    std::size_t hex_units = 0;
+  };
+
+  void link(std::optional<DigitLink> link, bool hex_was_read,
+            std::size_t source_offset, std::shared_ptr<const Shaped> shaped,
+            std::shared_ptr<const Units> units);
+  // After a reading as SMS, what made, or what was made by, the units
+  // `in_link` of `box`'s side of the link.
+  [[nodiscard]] std::optional<DigitLink::Made> made_of_units(
+      const TextBox* box, DigitLink::Span in_link) const;
   void caret_moved(TextBox* box);
   // What stands at the caret of `box`, given what made its selection.
   [[nodiscard]] CaretFacts caret_facts(
@@ -150,6 +173,7 @@ class BoxLink final : public QObject {
   // After a reading in a shape: what it read, and which units of the Hex
   // box count, as its rows ask.
   std::shared_ptr<const Shaped> shaped_;
+  std::shared_ptr<const Units> units_;
   std::shared_ptr<const HexRowFormats::Counting> counting_;
   // Set while the link moves a box's caret itself, to scroll a highlight into
   // view.

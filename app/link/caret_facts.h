@@ -46,7 +46,8 @@ struct CaretCharacter {
   QString makes;
   // While the link holds: the bytes and the digits that made the character,
   // counted from 0; the digits in units of the Hex box, from the first digit
-  // that counts to just after the last.
+  // that counts to just after the last. After a reading as SMS, whose
+  // septets are no bytes of an encoding, the digits alone.
   std::optional<DigitLink::Span> bytes;
   std::optional<DigitLink::Span> digits;
 };

@@ -728,7 +728,15 @@ void App::decode(const HexPart& part, const QString& label,
   }
   const std::size_t base = part.from.value_or(0);
   if (!failure && reading && reading->link) {
-    if (reading->shaped) {
+    if (choices.sms && choices.shape == Shape::plain) {
+      std::vector<DigitLink::Span> unit_digits(reading->unit_digits.size());
+      std::transform(reading->unit_digits.begin(), reading->unit_digits.end(),
+                     unit_digits.begin(), [](sms::Span span) {
+                       return DigitLink::Span{span.begin, span.end};
+                     });
+      link_->set_units(std::move(unit_digits), base,
+                       static_cast<std::size_t>(part.hex.size()));
+    } else if (reading->shaped) {
       link_->set_shaped(std::move(*reading->link), std::move(*reading->shaped),
                         base);
     } else {

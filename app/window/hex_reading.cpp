@@ -115,7 +115,8 @@ HexReading read_hex(std::u16string_view hex, HexChoices choices, bool selection,
         done.left_out = status::left_out(shaped.counts);
       }
       reading.outcome = done;
-      // Which digits made which character of an SMS is not linked yet.
+      // No encoding made this text: the window links it by unit_digits,
+      // and where they are a shape's canonical digits, not at all.
       reading.link = DigitLink::decoded({}, DecodedText{});
       return reading;
     }

@@ -264,9 +264,10 @@ QString caret_line_for(const CaretCharacter& at) {
   }
   if (at.encoding != Encoding::none)
     line += u" \u00B7 "_s + name_of(at.encoding) + u' ' + hex_bytes(at.encoded);
-  if (at.bytes && at.digits)
-    line += u" \u00B7 bytes "_s + range(*at.bytes) + u" \u00B7 digits "_s +
-            range(*at.digits);
+  // After a reading as SMS the digits made septets, no bytes of an
+  // encoding: the digits alone are said.
+  if (at.bytes) line += u" \u00B7 bytes "_s + range(*at.bytes);
+  if (at.digits) line += u" \u00B7 digits "_s + range(*at.digits);
   return line;
 }
 

@@ -681,6 +681,130 @@ class LinkTest : public QObject {
     }
   }
 
+  // After a reading as SMS, a character marks the digits of its septets or
+  // bytes (an extension character: its escape's too); a digit marks every
+  // character whose septet holds bits of it; a header line and a PDU's
+  // fields made no character, mark nothing and are muted.
+  void an_sms_reading_links_its_units_data() {
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("character");          // a unit of the Text box
+    QTest::addColumn<QString>("marked");         // its span in the Hex box
+    QTest::addColumn<QList<QString>>("digits");  // drawn marked there
+    QTest::addColumn<int>("digit");              // a unit of the Hex box
+    QTest::addColumn<QString>("made");           // what it marks
+    QTest::addColumn<QList<int>>("nothing");     // units marking nothing
+    QTest::addColumn<int>("header");  // the units before the first digit
+    QTest::addColumn<QList<QString>>("muted");
+    const QString packed = u"GSM 7-bit (packed)"_s;
+    QTest::newRow("packed septets, a digit of one character")
+        << packed << u"C8329BFD06"_s << u"Hello"_s << 1 << u"C832"_s
+        << QList<QString>{u"C832"_s} << 8 << u"o"_s << QList<int>{} << 0
+        << QList<QString>{};
+    QTest::newRow("packed septets, an octet holding bits of two")
+        << packed << u"C8329BFD06"_s << u"Hello"_s << 4 << u"FD06"_s
+        << QList<QString>{u"FD06"_s} << 6 << u"lo"_s << QList<int>{} << 0
+        << QList<QString>{};
+    QTest::newRow("unpacked septets, an escape and its character")
+        << u"GSM 7-bit (unpacked)"_s << u"48, 65, 1B 65"_s << u"He\u20AC"_s << 2
+        << u"1B 65"_s << QList<QString>{u"1B"_s, u"65"_s} << 12 << u"\u20AC"_s
+        << QList<int>{2, 3, 6, 10} << 0 << QList<QString>{u", "_s, u", "_s};
+    QTest::newRow("a PDU in UCS-2 under an AT header")
+        << u"SMS PDU"_s
+        << u"+CMGR: 0,,29\n07911326040000F0040B911346610089F60008204011329070"
+           u"000A00480065006C006C006F\nOK"_s
+        << u"Hello"_s << 0 << u"0048"_s << QList<QString>{u"0048"_s} << 70
+        << u"H"_s << QList<int>{0, 7, 10, 13, 28, 30, 40, 50, 66, 89} << 67
+        << QList<QString>{u"+CMGR: 0,,29"_s,
+                          u"07911326040000F0040B911346610089F60008204011329070"
+                          u"000A"_s,
+                          u"OK"_s};
+  }
+
+  void an_sms_reading_links_its_units() {
+    QFETCH(QString, reading);
+    QFETCH(QString, hex);
+    QFETCH(QString, text);
+    QFETCH(int, character);
+    QFETCH(QString, marked);
+    QFETCH(QList<QString>, digits);
+    QFETCH(int, digit);
+    QFETCH(QString, made);
+    QFETCH(QList<int>, nothing);
+    QFETCH(int, header);
+    QFETCH(QList<QString>, muted);
+    TextBox* text_box = app_->text_box();
+    TextBox* hex_box = app_->hex_box();
+    app_->read_as()->setCurrentIndex(app_->read_as()->findText(reading));
+    hex_box->set_content(hex);
+    QVERIFY(click(*app_, kConvertHex));
+    QCOMPARE(text_box->content(), text);
+    QVERIFY(app_->link()->holds());
+    QCOMPARE(muted_in(hex_box), muted);
+
+    text_box->setFocus();
+    select_units(text_box, character, character);
+    QCOMPARE(marked_in(hex_box), marked);
+    QCOMPARE(marked_digits_in(hex_box), digits);
+
+    hex_box->setFocus();
+    select_units(hex_box, digit, digit);
+    QCOMPARE(marked_in(text_box), made);
+    for (const int unit : nothing) {
+      select_units(hex_box, unit, unit);
+      QVERIFY2(!app_->link()->highlighted(text_box),
+               qPrintable(
+                   u"unit %1 marked %2"_s.arg(unit).arg(marked_in(text_box))));
+    }
+    // A selection of what made nothing marks nothing; one that takes in a
+    // digit of a character marks it.
+    if (header > 0) {
+      select_units(hex_box, 0, header);
+      QCOMPARE(app_->link()->highlighted(text_box), std::nullopt);
+      select_units(hex_box, 0, header + 1);
+      QCOMPARE(marked_in(text_box), text.left(1));
+    }
+
+    // An edit ends the link and its muting; the undo brings both back.
+    QTest::keyClicks(hex_box, u" "_s);
+    QVERIFY(!app_->link()->holds());
+    QCOMPARE(muted_in(hex_box), QList<QString>{});
+    QTest::keyClick(hex_box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(hex_box->content(), hex);
+    QVERIFY(app_->link()->holds());
+    QCOMPARE(muted_in(hex_box), muted);
+    select_units(hex_box, digit, digit);
+    QCOMPARE(marked_in(text_box), made);
+  }
+
+  // A selection read as SMS links its part alone: what lies around it is
+  // neither muted nor linked.
+  void a_selection_read_as_sms_links_its_part() {
+    const QString hex = u"note: 48, 65, 1B 65 end"_s;
+    TextBox* hex_box = app_->hex_box();
+    TextBox* text_box = app_->text_box();
+    app_->read_as()->setCurrentIndex(
+        app_->read_as()->findText(u"GSM 7-bit (unpacked)"_s));
+    hex_box->set_content(hex);
+    hex_box->setFocus();
+    select_units(hex_box, 6, 19);
+    QTest::keyClick(hex_box, Qt::Key_Return,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(text_box->content(), u"He\u20AC"_s);
+    QVERIFY(app_->link()->holds());
+    QCOMPARE(muted_in(hex_box), (QList<QString>{u", "_s, u", "_s}));
+    for (const auto& [unit, made] :
+         {std::pair{6, u"H"_s}, std::pair{18, u"\u20AC"_s},
+          std::pair{3, u"(none)"_s}, std::pair{20, u"(none)"_s}}) {
+      select_units(hex_box, unit, unit);
+      QCOMPARE(marked_in(text_box), made);
+    }
+    text_box->setFocus();
+    select_units(text_box, 1, 3);
+    QCOMPARE(marked_in(hex_box), u"65, 1B 65"_s);
+  }
+
   // An edit of either box ends the link; an undo back to the conversion
   // brings it back, and a redo of the edit ends it again.
   void edits_end_the_link() {
@@ -1095,6 +1219,18 @@ class LinkTest : public QObject {
         << u"U+007F \u2421 DELETE \u00B7 UTF-16 007F \u00B7 ISO-8859-1 7F "
            u"\u00B7 "
            u"bytes 2 \u00B7 digits 4\u20135"_s;
+    QTest::newRow("an extension character read as septets: its digits alone")
+        << u"GSM 7-bit (unpacked)"_s << u"48 65 1B 65"_s << u"text"_s << 2 << 2
+        << u"U+20AC \u20AC EURO SIGN \u00B7 UTF-16 20AC \u00B7 digits "
+           u"7\u201311"_s;
+    QTest::newRow("a digit of a septet in the Hex box")
+        << u"GSM 7-bit (unpacked)"_s << u"48 65 1B 65"_s << u"hex"_s << 7 << 7
+        << u"Makes U+20AC \u20AC EURO SIGN \u00B7 digits 7\u201311"_s;
+    QTest::newRow("a PDU's fields and text selected: the text's digits")
+        << u"SMS PDU"_s
+        << u"+CMGR: 0,,29\n07911326040000F0040B911346610089F60008204011329070"
+           u"000A00480065006C006C006F\nOK"_s
+        << u"hex"_s << 0 << 75 << u"8 digits \u00B7 4 bytes selected"_s;
     QTest::newRow("a selection, in the bytes read")
         << u"UTF-8"_s << u"41 C3 A9"_s << u"text"_s << 0 << 2
         << u"2 characters \u00B7 2 UTF-16 units \u00B7 3 UTF-8 bytes "
