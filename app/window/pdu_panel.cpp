@@ -1,9 +1,7 @@
 #include "app/window/pdu_panel.h"
 
 #include <QAbstractItemView>
-#include <QEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QList>
 #include <QScrollBar>
 #include <QString>
@@ -82,7 +80,6 @@ PduPanel::PduPanel(QWidget* parent) : QWidget(parent) {
   // would take one of the few rows.
   fields_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   fields_->header()->setStretchLastSection(true);
-  fields_->installEventFilter(this);
   layout->addWidget(fields_);
   setFocusProxy(fields_);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -152,19 +149,6 @@ void PduPanel::row_chosen() {
   const QTreeWidgetItem* item = chosen.front();
   emit field_selected(item->data(kField, kBeginRole).value<std::size_t>(),
                       item->data(kField, kEndRole).value<std::size_t>());
-}
-
-bool PduPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == fields_ && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-        (key->modifiers() & Qt::ControlModifier) != 0) {
-      // Not handled here: the key goes on up to the window.
-      event->ignore();
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tavrolin

@@ -38,11 +38,6 @@ class PduPanel : public QWidget {
   // The row chosen: Hex box content units [begin, end) of its digits.
   void field_selected(std::size_t begin, std::size_t end);
 
- protected:
-  // Ctrl+Tab and Ctrl+Shift+Tab go on to the window, which moves the focus
-  // along it; the table would keep them.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   QTreeWidget* fields_ = nullptr;
   void fit_height();

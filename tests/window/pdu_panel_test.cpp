@@ -163,6 +163,51 @@ class PduPanelTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), rows);
   }
 
+  // A row selects the units that wrote its digits wherever they stand: in
+  // a listing, whose PDUs each get a heading row selecting the whole PDU,
+  // and in a shape, where a field's digits are spread over its items.
+  void rows_select_where_the_digits_stand_data() {
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("written_as");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("selection");
+    QString bytes_0x;
+    for (qsizetype i = 0; i < kPdu.size(); i += 2)
+      bytes_0x += (i > 0 ? u", 0x"_s : u"0x"_s) + kPdu.mid(i, 2);
+    QTest::newRow("a listing, the second PDU")
+        << u"+CMGL: 1,0,,29\n"_s + kPdu + u"\n+CMGL: 2,0,,29\n"_s + kPdu +
+               u"\nOK"_s
+        << u"Automatic"_s << u"PDU 2 of 2: SMS-DELIVER, +31641600986"_s << kPdu;
+    QTest::newRow("0x bytes, the sender")
+        << bytes_0x << u"0x bytes"_s << u"TP-OA"_s
+        << u"0x0B, 0x91, 0x13, 0x46, 0x61, 0x00, 0x89, 0xF6"_s;
+  }
+  void rows_select_where_the_digits_stand() {
+    QFETCH(QString, hex);
+    QFETCH(QString, written_as);
+    QFETCH(QString, row);
+    QFETCH(QString, selection);
+    show_active();
+    app_->read_as()->setCurrentIndex(app_->read_as()->findText(u"SMS PDU"_s));
+    const int shape = app_->written_as()->findText(written_as);
+    QVERIFY(shape >= 0);
+    app_->written_as()->setCurrentIndex(shape);
+    app_->hex_box()->set_content(hex);
+    const auto boxes = click(*app_, kConvertHex);
+    QVERIFY(boxes && boxes->isEmpty());
+    QVERIFY(app_->pdu_panel()->isVisible());
+    const QList<QTreeWidgetItem*> found =
+        table()->findItems(row, Qt::MatchExactly, 0);
+    QCOMPARE(found.size(), 1);
+    // A heading is one line across the table, with no digits of its own.
+    QCOMPARE(found.front()->isFirstColumnSpanned(),
+             found.front()->text(1).isEmpty());
+    table()->setFocus();
+    table()->setCurrentItem(found.front());
+    QCOMPARE(selected(app_->hex_box()), selection);
+    QCOMPARE(QApplication::focusWidget(), table());
+  }
+
   // The panel speaks of what was read: another reading of the Hex box, a
   // refusal included, or an edit of it takes the panel and its rows away.
   void the_panel_goes_with_its_reading_data() {
