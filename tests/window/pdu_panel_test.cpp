@@ -265,10 +265,19 @@ class PduPanelTest : public QObject {
     QVERIFY(rows->selectedItems().isEmpty());
   }
 
-  // At the window's minimum size the panel takes its rows and scrolls the
-  // rest; the boxes give up the height, and every control stays whole
-  // inside the window, in its order from top to bottom.
+  // At the window's minimum size, the usual one or a small screen's free
+  // area, the panel takes its rows and scrolls the rest; the boxes give up
+  // the height, and every control stays whole inside the window, in its
+  // order from top to bottom.
+  void the_window_at_its_minimum_keeps_every_control_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("a screen that takes the usual minimum") << QSize(1280, 800);
+    QTest::newRow("a screen smaller than it") << QSize(800, 480);
+  }
   void the_window_at_its_minimum_keeps_every_control() {
+    QFETCH(QSize, screen);
+    app_->fit_to(screen);
+    QCOMPARE(app_->minimumSize(), window_sizes(screen).minimum);
     app_->resize(app_->minimumSize());
     show_active();
     read_pdu(kReply);
