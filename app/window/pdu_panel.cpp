@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QList>
-#include <QScrollBar>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
@@ -94,6 +93,7 @@ void PduPanel::show_fields(const std::vector<sms::SmsMessage>& messages,
   const QSignalBlocker quiet(fields_);
   fields_->clear();
   QList<QTreeWidgetItem*> rows;
+  QList<QTreeWidgetItem*> headings;
   const bool several = messages.size() > 1;
   for (std::size_t i = 0; i < messages.size(); ++i) {
     const sms::SmsMessage& message = messages[i];
@@ -104,7 +104,8 @@ void PduPanel::show_fields(const std::vector<sms::SmsMessage>& messages,
                             .arg(type_name(message.type));
       if (!message.address.empty())
         heading += QStringLiteral(", ") + text_of(message.address);
-      rows << row({heading}, message.digits, hex_offset);
+      headings << row({heading}, message.digits, hex_offset);
+      rows << headings.back();
     }
     for (const sms::Field& field : message.fields) {
       rows << row(
@@ -114,12 +115,8 @@ void PduPanel::show_fields(const std::vector<sms::SmsMessage>& messages,
   }
   fields_->addTopLevelItems(rows);
   // A heading runs across the row, so that it reads as one.
-  if (several) {
-    for (QTreeWidgetItem* item : rows) {
-      if (item->text(kDigits).isEmpty() && item->text(kMeaning).isEmpty())
-        item->setFirstColumnSpanned(true);
-    }
-  }
+  for (QTreeWidgetItem* heading : headings)
+    heading->setFirstColumnSpanned(true);
   fields_->resizeColumnToContents(kField);
   fields_->resizeColumnToContents(kDigits);
   if (fields_->columnWidth(kDigits) > kDigitsColumnWidth)
