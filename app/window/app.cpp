@@ -431,6 +431,8 @@ void App::build_ui() {
     connect(box, &TextBox::replacement_stepped, this,
             [this](bool undone, const QString& made_by, const QVariant& note) {
               restore_reading(undone, note);
+              // The fields are of the reading the box no longer holds.
+              pdu_panel_->clear();
               if (made_by.isEmpty()) return;
               report(status::Stepped{undone, made_by},
                      undone ? QStringLiteral("Undo") : QStringLiteral("Redo"));
@@ -503,6 +505,24 @@ void App::build_ui() {
   // Hex reads best in even columns; a long line shows as whole rows.
   hex_box_->use_fixed_pitch_rows();
   column->addSpacing(8);
+
+  pdu_panel_ = new PduPanel(frame);
+  column->addWidget(pdu_panel_);
+  // A row shows its digits where they stand; the focus stays on the row.
+  connect(pdu_panel_, &PduPanel::field_selected, this,
+          [this](std::size_t begin, std::size_t end) {
+            const UnitDocument units = hex_box_->units();
+            QTextCursor selected = hex_box_->textCursor();
+            selected.setPosition(
+                units.position_of_unit(static_cast<qsizetype>(begin)));
+            selected.setPosition(
+                units.position_of_unit(static_cast<qsizetype>(end)),
+                QTextCursor::KeepAnchor);
+            hex_box_->setTextCursor(selected);
+            hex_box_->ensureCursorVisible();
+          });
+  // It speaks of the digits it read, not of whatever the box holds now.
+  connect(hex_box_, &QPlainTextEdit::textChanged, pdu_panel_, &PduPanel::clear);
 
   auto* status_row = new QHBoxLayout;
   status_row->setSpacing(8);
@@ -754,6 +774,26 @@ void App::decode(const HexPart& part, const QString& label,
     selected.setPosition(at(reading->unreadable->end), QTextCursor::KeepAnchor);
     hex_box_->setTextCursor(selected);
     hex_box_->ensureCursorVisible();
+  }
+  if (!failure && reading && !reading->messages.empty()) {
+    // A reading in a shape gives the fields' digits among its canonical
+    // ones; the panel selects the units of the box that wrote them.
+    if (choices.shape != Shape::plain) {
+      const std::u16string_view hex = units_of(part.hex);
+      const ShapeMap map = ShapeMap::build(hex, choices.shape);
+      const auto in_box = [&](sms::Span& digits) {
+        const ShapeMap::Span units =
+            map.paste_of({digits.begin, digits.end}, hex);
+        digits = {units.begin, units.end};
+      };
+      for (sms::SmsMessage& message : reading->messages) {
+        in_box(message.digits);
+        for (sms::Field& field : message.fields) in_box(field.digits);
+      }
+    }
+    pdu_panel_->show_fields(reading->messages, base);
+  } else {
+    pdu_panel_->clear();
   }
   if (failure && boxed)
     show_box(this, QMessageBox::Critical, QStringLiteral("Error"), *failure);

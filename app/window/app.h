@@ -15,6 +15,7 @@
 #include "app/box/text_box.h"
 #include "app/link/box_link.h"
 #include "app/window/hex_reading.h"
+#include "app/window/pdu_panel.h"
 #include "app/window/status_line.h"
 
 namespace tavrolin {
@@ -57,6 +58,10 @@ class App : public QWidget {
   // items alone are read; each item's data is its Shape. Automatic at every
   // start.
   [[nodiscard]] QComboBox* written_as() const { return written_as_; }
+  // Under the Hex box's buttons after a reading as SMS PDU: the fields
+  // read, a row selecting its digits in the Hex box. It goes with the next
+  // other reading or a change of the Hex box.
+  [[nodiscard]] PduPanel* pdu_panel() const { return pdu_panel_; }
   // Beside the status line while the last automatic reading has a plainly
   // likelier other one: reads the hex again in that encoding.
   [[nodiscard]] QPushButton* likelier_button() const {
@@ -125,6 +130,7 @@ class App : public QWidget {
   QComboBox* written_as_ = nullptr;
   QPushButton* likelier_button_ = nullptr;
   QLabel* caret_line_ = nullptr;
+  PduPanel* pdu_panel_ = nullptr;
   BoxLink* link_ = nullptr;
   // Shrinks the window, frame and all, into its screen's free area, once
   // it has a frame.

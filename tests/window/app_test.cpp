@@ -164,7 +164,8 @@ class AppTest : public QObject {
 
     // Either a widget (label text, object name, or a box) or a fixed gap.
     struct Item {
-      const char* kind;  // "label", "box", "row", "status", "caret", "gap"
+      // "label", "box", "row", "panel", "status", "caret", "gap"
+      const char* kind;
       QString text_or_name;
       int gap = 0;
     };
@@ -183,6 +184,7 @@ class AppTest : public QObject {
         {"gap", {}, 10},
         {"row", QStringLiteral("btn_row2")},
         {"gap", {}, 8},
+        {"panel", QStringLiteral("pdu_panel")},
         {"status", QStringLiteral("status_line")},
         {"caret", QStringLiteral("caret_line")},
     };
@@ -220,6 +222,14 @@ class AppTest : public QObject {
       }
       QWidget* widget = item->widget();
       QVERIFY2(widget != nullptr, where.constData());
+      if (kind == "panel") {
+        // The fields of a PDU read, hidden until there are some.
+        QCOMPARE(widget, app_->pdu_panel());
+        QCOMPARE(widget->objectName(), want.text_or_name);
+        QCOMPARE(column->stretch(i), 0);
+        QVERIFY(widget->isHidden());
+        continue;
+      }
       if (kind == "caret") {
         // What stands at the caret, a quiet line of its own under the
         // status, empty until a box has the focus.
