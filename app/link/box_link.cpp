@@ -167,9 +167,11 @@ void BoxLink::set_shaped(DigitLink link, Shaped shaped,
 }
 
 void BoxLink::set_units(std::vector<Span> unit_digits,
-                        std::size_t source_offset, std::size_t hex_units) {
+                        std::size_t source_offset, std::size_t hex_units,
+                        std::vector<Field> fields) {
   auto units = std::make_shared<Units>();
   units->hex_units = hex_units;
+  units->fields = std::move(fields);
   // Which units made anything is asked for every row in view: once sorted
   // and merged, a row costs a search and a walk along it.
   std::vector<Span>& covered = units->covered;
@@ -599,6 +601,8 @@ CaretFacts BoxLink::caret_facts(
 
   CaretCharacter facts;
   facts.units = part;
+  if (!in_text && units_ && holds() && described.begin >= source_offset_)
+    facts.field = field_at(described.begin - source_offset_);
   if (!made) return facts;
   if (in_text) {
     if (encoding != Encoding::utf16be) {
@@ -628,6 +632,18 @@ CaretFacts BoxLink::caret_facts(
     }
   }
   return linked(std::move(facts));
+}
+
+QString BoxLink::field_at(std::size_t unit) const {
+  const Field* narrowest = nullptr;
+  for (const Field& field : units_->fields) {
+    if (unit < field.units.begin || unit >= field.units.end) continue;
+    if (narrowest == nullptr ||
+        field.units.end - field.units.begin <
+            narrowest->units.end - narrowest->units.begin)
+      narrowest = &field;
+  }
+  return narrowest != nullptr ? narrowest->name : QString();
 }
 
 void BoxLink::announce_caret() {

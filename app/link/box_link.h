@@ -71,8 +71,15 @@ class BoxLink final : public QObject {
   // content unit `source_offset` on read as SMS: its unit i was made by
   // those units `unit_digits[i]` of the part (empty for a unit no digit
   // made). The spans may overlap and need not increase along the text.
+  // `fields`: named spans of the part (a PDU's fields), the caret line
+  // says which one the Hex box's caret stands in.
+  struct Field {
+    DigitLink::Span units;
+    QString name;
+  };
   void set_units(std::vector<DigitLink::Span> unit_digits,
-                 std::size_t source_offset, std::size_t hex_units);
+                 std::size_t source_offset, std::size_t hex_units,
+                 std::vector<Field> fields = {});
 
   // Whether the boxes still hold what the last conversion left.
   [[nodiscard]] bool holds() const;
@@ -119,7 +126,11 @@ class BoxLink final : public QObject {
     std::vector<DigitLink::Span> unit_digits;
     std::vector<DigitLink::Span> covered;
     std::size_t hex_units = 0;
+    std::vector<Field> fields;
   };
+  // The field the part's unit `unit` stands in, the narrowest if several
+  // do; empty for none.
+  [[nodiscard]] QString field_at(std::size_t unit) const;
 
   void link(std::optional<DigitLink> link, bool hex_was_read,
             std::size_t source_offset, std::shared_ptr<const Shaped> shaped,

@@ -50,6 +50,9 @@ struct CaretCharacter {
   // septets are no bytes of an encoding, the digits alone.
   std::optional<DigitLink::Span> bytes;
   std::optional<DigitLink::Span> digits;
+  // In the Hex box after a reading as SMS PDU: the field the caret stands
+  // in and what it means ("TP-OA: +31641600986, international, ISDN").
+  QString field;
 };
 
 using CaretFacts = std::variant<std::monostate, SelectedCharacters,

@@ -754,8 +754,20 @@ void App::decode(const HexPart& part, const QString& label,
                      unit_digits.begin(), [](sms::Span span) {
                        return DigitLink::Span{span.begin, span.end};
                      });
+      std::vector<BoxLink::Field> fields;
+      for (const sms::SmsMessage& message : reading->messages) {
+        for (const sms::Field& field : message.fields) {
+          // "+CMGR:" names itself with its colon.
+          QString name = QString::fromStdString(field.name);
+          if (name.endsWith(u':')) name.chop(1);
+          fields.push_back({{field.digits.begin, field.digits.end},
+                            name + QStringLiteral(": ") +
+                                QString::fromStdString(field.meaning)});
+        }
+      }
       link_->set_units(std::move(unit_digits), base,
-                       static_cast<std::size_t>(part.hex.size()));
+                       static_cast<std::size_t>(part.hex.size()),
+                       std::move(fields));
     } else if (reading->shaped) {
       link_->set_shaped(std::move(*reading->link), std::move(*reading->shaped),
                         base);

@@ -254,6 +254,8 @@ QString range(DigitLink::Span span) {
 // first: "Makes U+4E2D 中 · UTF-8 E4 B8 AD · bytes 3–5 · digits 5–10".
 QString caret_line_for(const CaretCharacter& at) {
   if (at.units.isEmpty()) return {};
+  // A digit of a PDU's field that made no character is told by its field.
+  if (!at.field.isEmpty() && at.makes.isEmpty()) return u"In "_s + at.field;
   QString line;
   if (!at.makes.isEmpty()) {
     line = u"Makes "_s + code_point(at.makes);
@@ -268,6 +270,7 @@ QString caret_line_for(const CaretCharacter& at) {
   // encoding: the digits alone are said.
   if (at.bytes) line += u" \u00B7 bytes "_s + range(*at.bytes);
   if (at.digits) line += u" \u00B7 digits "_s + range(*at.digits);
+  if (!at.field.isEmpty()) line += u" \u00B7 in "_s + at.field;
   return line;
 }
 

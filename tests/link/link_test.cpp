@@ -22,6 +22,7 @@
 #include "app/link/box_link.h"
 #include "app/window/app.h"
 #include "codec/hex_codec.h"
+#include "sms/sms.h"
 #include "tests/support/window_test_support.h"
 
 namespace tavrolin {
@@ -776,6 +777,50 @@ class LinkTest : public QObject {
     QCOMPARE(muted_in(hex_box), muted);
     select_units(hex_box, digit, digit);
     QCOMPARE(marked_in(text_box), made);
+  }
+
+  // After a reading as SMS PDU the caret line says which field a digit of
+  // the Hex box stands in, and what the field means; a digit of the user
+  // data says the character it made, then its field.
+  void the_caret_line_names_a_pdu_field() {
+    const QString pdu =
+        u"07911326040000F0040B911346610089F60008204011329070000A00480065006C"
+        u"006C006F"_s;
+    const QString hex = u"+CMGR: 0,,29\n"_s + pdu + u"\nOK"_s;
+    TextBox* hex_box = app_->hex_box();
+    app_->read_as()->setCurrentIndex(app_->read_as()->findText(u"SMS PDU"_s));
+    hex_box->set_content(hex);
+    QVERIFY(click(*app_, kConvertHex));
+    QCOMPARE(app_->text_box()->content(), u"Hello"_s);
+    const sms::SmsReading read = sms::read_sms(units_of(hex));
+    QCOMPARE(read.messages.size(), std::size_t{1});
+    const auto meaning_of = [&](const std::string& name) {
+      for (const sms::Field& field : read.messages.front().fields) {
+        if (field.name == name) return QString::fromStdString(field.meaning);
+      }
+      return QString();
+    };
+    hex_box->setFocus();
+    const qsizetype address = hex.indexOf(u"0B9113"_s);
+    for (const qsizetype at : {address, address + 15}) {
+      select_units(hex_box, at + 0, at + 0);
+      QCOMPARE(app_->caret_line()->text(),
+               u"In TP-OA: "_s + meaning_of("TP-OA"));
+    }
+    // The H of "Hello": "0048" in the user data.
+    select_units(hex_box, hex.indexOf(u"0048"_s) + 3,
+                 hex.indexOf(u"0048"_s) + 3);
+    const QString said = app_->caret_line()->text();
+    QVERIFY2(said.startsWith(u"Makes U+0048 H"_s), qPrintable(said));
+    QVERIFY2(said.endsWith(u" \u00B7 in TP-UD: "_s + meaning_of("TP-UD")),
+             qPrintable(said));
+    // The AT header says what it counts; the OK line is no field.
+    select_units(hex_box, 2, 2);
+    QCOMPARE(app_->caret_line()->text(),
+             u"In +CMGR: "_s + meaning_of("+CMGR:"));
+    select_units(hex_box, hex.size() - 1, hex.size() - 1);
+    QVERIFY2(!app_->caret_line()->text().startsWith(u"In "_s),
+             qPrintable(app_->caret_line()->text()));
   }
 
   // A selection read as SMS links its part alone: what lies around it is

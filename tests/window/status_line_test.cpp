@@ -85,6 +85,19 @@ class StatusLineTest : public QObject {
         << u"U+0009 \u2409 CHARACTER TABULATION \u00B7 UTF-16 0009 \u00B7 "
            u"bytes 1 \u00B7 digits "
            u"1\u20132"_s;
+    CaretCharacter field = character(u"B"_s);
+    field.field = u"TP-OA: +31641600986, international, ISDN, sender"_s;
+    QTest::newRow("a digit of a PDU field that made no character")
+        << CaretFacts(field)
+        << u"In TP-OA: +31641600986, international, ISDN, sender"_s;
+    CaretCharacter septet = character(u"8"_s);
+    septet.makes = u"H"_s;
+    septet.digits = Span{58, 62};
+    septet.field = u"TP-UD: UCS-2, 5 units"_s;
+    QTest::newRow("a digit of the user data: what it made, then its field")
+        << CaretFacts(septet)
+        << u"Makes U+0048 H \u00B7 digits 59\u201362 \u00B7 in TP-UD: UCS-2, "
+           u"5 units"_s;
   }
 
   void caret_line() {
