@@ -2,11 +2,13 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QList>
+#include <QStandardItem>
+#include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
@@ -41,15 +43,22 @@ QString type_name(sms::MessageType type) {
   return {};
 }
 
-QTreeWidgetItem* row(const QStringList& columns, sms::Span digits,
-                     std::size_t hex_offset) {
-  auto* item = new QTreeWidgetItem(columns);
-  item->setData(kField, kBeginRole,
-                QVariant::fromValue(hex_offset + digits.begin));
-  item->setData(kField, kEndRole, QVariant::fromValue(hex_offset + digits.end));
-  for (int column = kField; column <= kMeaning; ++column)
-    item->setToolTip(column, item->text(column));
-  return item;
+// One row of the table: `columns` from the first on, the span of its
+// digits kept in the first.
+QList<QStandardItem*> row(const QStringList& columns, sms::Span digits,
+                          std::size_t hex_offset) {
+  QList<QStandardItem*> items;
+  for (const QString& text : columns) {
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    item->setToolTip(text);
+    items << item;
+  }
+  items.front()->setData(QVariant::fromValue(hex_offset + digits.begin),
+                         kBeginRole);
+  items.front()->setData(QVariant::fromValue(hex_offset + digits.end),
+                         kEndRole);
+  return items;
 }
 
 }  // namespace
@@ -59,15 +68,17 @@ PduPanel::PduPanel(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   // Apart from the status line under it, as the button row is.
   layout->setContentsMargins(0, 0, 0, 8);
-  fields_ = new QTreeWidget(this);
+  model_ = new QStandardItemModel(0, 3, this);
+  model_->setHorizontalHeaderLabels({QStringLiteral("Field"),
+                                     QStringLiteral("Digits"),
+                                     QStringLiteral("Meaning")});
+  fields_ = new QTreeView(this);
+  fields_->setModel(model_);
   fields_->setObjectName(QStringLiteral("pdu_fields"));
   fields_->setAccessibleName(QStringLiteral("PDU fields"));
   fields_->setAccessibleDescription(
       QStringLiteral("The fields of the PDU last read from the Hex box; a "
                      "row selects its digits there"));
-  fields_->setColumnCount(3);
-  fields_->setHeaderLabels({QStringLiteral("Field"), QStringLiteral("Digits"),
-                            QStringLiteral("Meaning")});
   fields_->setRootIsDecorated(false);
   fields_->setItemsExpandable(false);
   fields_->setUniformRowHeights(true);
@@ -82,18 +93,17 @@ PduPanel::PduPanel(QWidget* parent) : QWidget(parent) {
   layout->addWidget(fields_);
   setFocusProxy(fields_);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  connect(fields_, &QTreeWidget::itemSelectionChanged, this,
-          &PduPanel::row_chosen);
+  connect(fields_->selectionModel(), &QItemSelectionModel::selectionChanged,
+          this, &PduPanel::row_chosen);
   hide();
 }
 
 void PduPanel::show_fields(const std::vector<sms::SmsMessage>& messages,
                            std::size_t hex_offset) {
   // Filling it chooses no row: the Hex box keeps its selection.
-  const QSignalBlocker quiet(fields_);
-  fields_->clear();
-  QList<QTreeWidgetItem*> rows;
-  QList<QTreeWidgetItem*> headings;
+  const QSignalBlocker quiet(fields_->selectionModel());
+  model_->removeRows(0, model_->rowCount());
+  QList<int> headings;
   const bool several = messages.size() > 1;
   for (std::size_t i = 0; i < messages.size(); ++i) {
     const sms::SmsMessage& message = messages[i];
@@ -104,19 +114,18 @@ void PduPanel::show_fields(const std::vector<sms::SmsMessage>& messages,
                             .arg(type_name(message.type));
       if (!message.address.empty())
         heading += QStringLiteral(", ") + text_of(message.address);
-      headings << row({heading}, message.digits, hex_offset);
-      rows << headings.back();
+      headings << model_->rowCount();
+      model_->appendRow(row({heading}, message.digits, hex_offset));
     }
     for (const sms::Field& field : message.fields) {
-      rows << row(
+      model_->appendRow(row(
           {text_of(field.name), text_of(field.typed), text_of(field.meaning)},
-          field.digits, hex_offset);
+          field.digits, hex_offset));
     }
   }
-  fields_->addTopLevelItems(rows);
   // A heading runs across the row, so that it reads as one.
-  for (QTreeWidgetItem* heading : headings)
-    heading->setFirstColumnSpanned(true);
+  for (const int heading : headings)
+    fields_->setFirstColumnSpanned(heading, QModelIndex(), true);
   fields_->resizeColumnToContents(kField);
   fields_->resizeColumnToContents(kDigits);
   if (fields_->columnWidth(kDigits) > kDigitsColumnWidth)
@@ -127,13 +136,13 @@ void PduPanel::show_fields(const std::vector<sms::SmsMessage>& messages,
 }
 
 void PduPanel::clear() {
-  const QSignalBlocker quiet(fields_);
-  fields_->clear();
+  const QSignalBlocker quiet(fields_->selectionModel());
+  model_->removeRows(0, model_->rowCount());
   hide();
 }
 
 void PduPanel::fit_height() {
-  const int rows = std::max(fields_->topLevelItemCount(), 1);
+  const int rows = std::max(model_->rowCount(), 1);
   const int height = fields_->header()->sizeHint().height() +
                      2 * fields_->frameWidth() +
                      std::min(rows, kRowsShown) * fields_->sizeHintForRow(0);
@@ -141,11 +150,11 @@ void PduPanel::fit_height() {
 }
 
 void PduPanel::row_chosen() {
-  const QList<QTreeWidgetItem*> chosen = fields_->selectedItems();
+  const QModelIndexList chosen = fields_->selectionModel()->selectedRows();
   if (chosen.isEmpty()) return;
-  const QTreeWidgetItem* item = chosen.front();
-  emit field_selected(item->data(kField, kBeginRole).value<std::size_t>(),
-                      item->data(kField, kEndRole).value<std::size_t>());
+  const QModelIndex first = chosen.front();
+  emit field_selected(first.data(kBeginRole).value<std::size_t>(),
+                      first.data(kEndRole).value<std::size_t>());
 }
 
 }  // namespace tavrolin

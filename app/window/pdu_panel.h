@@ -9,7 +9,8 @@
 
 #include "sms/sms.h"
 
-class QTreeWidget;
+class QStandardItemModel;
+class QTreeView;
 
 namespace tavrolin {
 
@@ -31,15 +32,17 @@ class PduPanel : public QWidget {
   // Empties and hides it: it speaks only of what was last read.
   void clear();
 
-  // The table itself ("pdu_fields"): columns Field, Digits and Meaning.
-  [[nodiscard]] QTreeWidget* fields() const { return fields_; }
+  // The table itself ("pdu_fields"): columns Field, Digits and Meaning,
+  // one row a field, its first column holding the span of its digits.
+  [[nodiscard]] QTreeView* fields() const { return fields_; }
 
  signals:
   // The row chosen: Hex box content units [begin, end) of its digits.
   void field_selected(std::size_t begin, std::size_t end);
 
  private:
-  QTreeWidget* fields_ = nullptr;
+  QStandardItemModel* model_ = nullptr;
+  QTreeView* fields_ = nullptr;
   void fit_height();
   void row_chosen();
 };

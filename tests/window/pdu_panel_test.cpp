@@ -3,12 +3,14 @@
 // speaks of, and its place in the window's keyboard order and size.
 #include "app/window/pdu_panel.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QString>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
@@ -52,8 +54,17 @@ class PduPanelTest : public QObject {
  private:
   std::unique_ptr<App> app_;
 
-  [[nodiscard]] QTreeWidget* table() const {
-    return app_->findChild<QTreeWidget*>(u"pdu_fields"_s);
+  [[nodiscard]] QTreeView* table() const {
+    return app_->findChild<QTreeView*>(u"pdu_fields"_s);
+  }
+
+  // Rows of the table, and the text of one cell.
+  [[nodiscard]] int row_count() const { return table()->model()->rowCount(); }
+  [[nodiscard]] QModelIndex cell(int row, int column = 0) const {
+    return table()->model()->index(row, column);
+  }
+  [[nodiscard]] QString text_at(int row, int column) const {
+    return cell(row, column).data().toString();
   }
 
   void show_active() {
@@ -109,13 +120,14 @@ class PduPanelTest : public QObject {
     } else {
       read_pdu(kReply);
     }
-    QTreeWidget* rows = table();
+    QTreeView* rows = table();
     QVERIFY(rows != nullptr);
     QVERIFY(app_->pdu_panel()->isVisible());
     QCOMPARE(rows->accessibleName(), u"PDU fields"_s);
-    QCOMPARE(rows->headerItem()->text(0), u"Field"_s);
-    QCOMPARE(rows->headerItem()->text(1), u"Digits"_s);
-    QCOMPARE(rows->headerItem()->text(2), u"Meaning"_s);
+    const QAbstractItemModel* model = rows->model();
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"Field"_s);
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), u"Digits"_s);
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), u"Meaning"_s);
 
     // What the core reads from the same units, the AT header's length
     // among the fields when it was read too.
@@ -124,35 +136,35 @@ class PduPanelTest : public QObject {
     const sms::SmsReading core = sms::read_sms(units_of(read));
     QCOMPARE(core.messages.size(), std::size_t{1});
     const std::vector<sms::Field>& fields = core.messages.front().fields;
-    QCOMPARE(rows->topLevelItemCount(), static_cast<int>(fields.size()));
+    QCOMPARE(row_count(), static_cast<int>(fields.size()));
     int sender = -1;
-    for (int i = 0; i < rows->topLevelItemCount(); ++i) {
-      const QTreeWidgetItem* row = rows->topLevelItem(i);
+    for (int i = 0; i < row_count(); ++i) {
       const sms::Field& field = fields[static_cast<std::size_t>(i)];
-      QCOMPARE(row->text(0), text_of(field.name));
-      QCOMPARE(row->text(1), text_of(field.typed));
-      QCOMPARE(row->text(2), text_of(field.meaning));
-      QVERIFY(!(row->flags() & Qt::ItemIsEditable));
+      QCOMPARE(text_at(i, 0), text_of(field.name));
+      QCOMPARE(text_at(i, 1), text_of(field.typed));
+      QCOMPARE(text_at(i, 2), text_of(field.meaning));
+      for (int column = 0; column < 3; ++column)
+        QVERIFY(!(cell(i, column).flags() & Qt::ItemIsEditable));
       if (field.name == "TP-OA") sender = i;
     }
     QVERIFY(sender > 0);
-    const QTreeWidgetItem* oa = rows->topLevelItem(sender);
-    QCOMPARE(oa->text(1), u"0B 91 1346610089F6"_s);
-    QCOMPARE(oa->text(2), u"+31641600986, international, ISDN, sender"_s);
+    QCOMPARE(text_at(sender, 1), u"0B 91 1346610089F6"_s);
+    QCOMPARE(text_at(sender, 2),
+             u"+31641600986, international, ISDN, sender"_s);
 
     // The focus lands on the first row without choosing it; each Down
     // chooses the next one.
     rows->setFocus();
     QCOMPARE(QApplication::focusWidget(), rows);
-    QCOMPARE(rows->currentItem(), rows->topLevelItem(0));
+    QCOMPARE(rows->currentIndex().row(), 0);
     for (int i = 0; i < sender; ++i) QTest::keyClick(rows, Qt::Key_Down);
-    QCOMPARE(rows->selectedItems(),
-             QList<QTreeWidgetItem*>{rows->topLevelItem(sender)});
+    QCOMPARE(rows->selectionModel()->selectedRows(),
+             QModelIndexList{cell(sender)});
     QCOMPARE(selected(app_->hex_box()), u"0B911346610089F6"_s);
     QCOMPARE(QApplication::focusWidget(), rows);
 
     // Every row selects exactly the digits the core gives for it.
-    for (int i = sender + 1; i < rows->topLevelItemCount(); ++i) {
+    for (int i = sender + 1; i < row_count(); ++i) {
       QTest::keyClick(rows, Qt::Key_Down);
       const sms::Span digits = fields[static_cast<std::size_t>(i)].digits;
       const qsizetype begin = read_from + static_cast<qsizetype>(digits.begin);
@@ -196,14 +208,15 @@ class PduPanelTest : public QObject {
     const auto boxes = click(*app_, kConvertHex);
     QVERIFY(boxes && boxes->isEmpty());
     QVERIFY(app_->pdu_panel()->isVisible());
-    const QList<QTreeWidgetItem*> found =
-        table()->findItems(row, Qt::MatchExactly, 0);
+    const QModelIndexList found = table()->model()->match(
+        cell(0), Qt::DisplayRole, row, -1, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     // A heading is one line across the table, with no digits of its own.
-    QCOMPARE(found.front()->isFirstColumnSpanned(),
-             found.front()->text(1).isEmpty());
+    const int at = found.front().row();
+    QCOMPARE(table()->isFirstColumnSpanned(at, QModelIndex()),
+             text_at(at, 1).isEmpty());
     table()->setFocus();
-    table()->setCurrentItem(found.front());
+    table()->setCurrentIndex(found.front());
     QCOMPARE(selected(app_->hex_box()), selection);
     QCOMPARE(QApplication::focusWidget(), table());
   }
@@ -225,7 +238,7 @@ class PduPanelTest : public QObject {
     show_active();
     read_pdu(kReply);
     QVERIFY(app_->pdu_panel()->isVisible());
-    QVERIFY(table()->topLevelItemCount() > 0);
+    QVERIFY(row_count() > 0);
     if (read_as == u"undo") {
       app_->text_box()->setFocus();
       QTest::keyClick(app_->text_box(), Qt::Key_Z, Qt::ControlModifier);
@@ -247,7 +260,7 @@ class PduPanelTest : public QObject {
       QCOMPARE(app_->hex_box()->content(), kReply);
     }
     QVERIFY(!app_->pdu_panel()->isVisible());
-    QCOMPARE(table()->topLevelItemCount(), 0);
+    QCOMPARE(row_count(), 0);
   }
 
   // Ctrl+Tab reaches the rows after the window's choices and leaves them
@@ -255,7 +268,7 @@ class PduPanelTest : public QObject {
   void ctrl_tab_reaches_and_leaves_the_rows() {
     show_active();
     read_pdu(kReply);
-    QTreeWidget* rows = table();
+    QTreeView* rows = table();
     app_->written_as()->setFocus();
     QTest::keyClick(app_->written_as(), Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget(), rows);
@@ -268,7 +281,7 @@ class PduPanelTest : public QObject {
                     Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), app_->written_as());
     // Passing through chose no row: the Hex box keeps its caret.
-    QVERIFY(rows->selectedItems().isEmpty());
+    QVERIFY(rows->selectionModel()->selectedRows().isEmpty());
   }
 
   // At the window's minimum size, the usual one or a small screen's free
@@ -288,8 +301,8 @@ class PduPanelTest : public QObject {
     show_active();
     read_pdu(kReply);
     QCOMPARE(app_->size(), app_->minimumSize());
-    QTreeWidget* rows = table();
-    QVERIFY(rows->topLevelItemCount() > PduPanel::kRowsShown);
+    QTreeView* rows = table();
+    QVERIFY(row_count() > PduPanel::kRowsShown);
     QVERIFY(rows->verticalScrollBar()->isVisible());
     const int row_height = rows->sizeHintForRow(0);
     QVERIFY(rows->viewport()->height() >= PduPanel::kRowsShown * row_height);
