@@ -14,6 +14,7 @@
 #include "app/box/text_box.h"
 #include "app/box/unit_document.h"
 #include "app/box/utf16_bridge.h"
+#include "sms/sms.h"
 
 namespace tavrolin {
 namespace {
@@ -584,8 +585,16 @@ CaretFacts BoxLink::caret_facts(
           static_cast<qsizetype>(count_code_points(units_of(part))), digits};
     }
     SelectedCharacters selected{
-        static_cast<qsizetype>(count_code_points(units_of(part))), part.size(),
-        2 * part.size(), Encoding::utf16be};
+        static_cast<qsizetype>(count_code_points(units_of(part))),
+        part.size(),
+        2 * part.size(),
+        Encoding::utf16be,
+        0,
+        false};
+    // Sending the selection as an SMS: what a writer trims to fit.
+    const sms::SmsCost cost = sms::sms_cost(units_of(part));
+    selected.sms_parts = static_cast<qsizetype>(cost.parts);
+    selected.sms_fits_gsm7 = cost.fits_gsm7;
     if (encoding != Encoding::utf16be) {
       // A character the encoding cannot hold has no bytes in it: then the
       // count is of UTF-16BE, as for a text never converted.

@@ -21,6 +21,10 @@ struct SelectedCharacters {
   // while it holds and that encoding holds them all, else UTF-16BE.
   qsizetype bytes = 0;
   Encoding encoding = Encoding::utf16be;
+  // What an SMS of them costs: the parts, in GSM 7-bit where it writes
+  // them all, else in UCS-2; no parts where nobody asked.
+  qsizetype sms_parts = 0;
+  bool sms_fits_gsm7 = false;
 };
 
 // More than one character selected in the Hex box: how many, and how many

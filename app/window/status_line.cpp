@@ -210,7 +210,12 @@ QString caret_line_for(const SelectedCharacters& selected) {
          counted(selected.units, "UTF-16 unit", "UTF-16 units") +
          u" \u00B7 "_s + number(selected.bytes) + u' ' +
          name_of(selected.encoding) +
-         (selected.bytes == 1 ? u" byte selected"_s : u" bytes selected"_s);
+         (selected.bytes == 1 ? u" byte selected"_s : u" bytes selected"_s) +
+         (selected.sms_parts == 0
+              ? QString()
+              : u" \u00B7 as SMS, "_s +
+                    (selected.sms_fits_gsm7 ? u"GSM 7-bit "_s : u"UCS-2 "_s) +
+                    counted(selected.sms_parts, "part", "parts"));
 }
 
 QString caret_line_for(const SelectedDigits& selected) {

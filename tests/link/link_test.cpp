@@ -1279,7 +1279,7 @@ class LinkTest : public QObject {
     QTest::newRow("a selection, in the bytes read")
         << u"UTF-8"_s << u"41 C3 A9"_s << u"text"_s << 0 << 2
         << u"2 characters \u00B7 2 UTF-16 units \u00B7 3 UTF-8 bytes "
-           u"selected"_s;
+           u"selected \u00B7 as SMS, GSM 7-bit 1 part"_s;
   }
 
   void caret_line() {

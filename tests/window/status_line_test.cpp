@@ -34,13 +34,22 @@ class StatusLineTest : public QObject {
     QTest::addColumn<QString>("line");
     QTest::newRow("nothing at the caret") << CaretFacts() << QString();
     QTest::newRow("a selection, its bytes named")
-        << CaretFacts(SelectedCharacters{2, 3, 6, Encoding::utf16be})
+        << CaretFacts(SelectedCharacters{2, 3, 6, Encoding::utf16be, 0, false})
         << u"2 characters \u00B7 3 UTF-16 units \u00B7 6 UTF-16BE bytes "
            u"selected"_s;
     QTest::newRow("a selection read as UTF-8")
-        << CaretFacts(SelectedCharacters{2, 2, 3, Encoding::utf8})
+        << CaretFacts(SelectedCharacters{2, 2, 3, Encoding::utf8, 0, false})
         << u"2 characters \u00B7 2 UTF-16 units \u00B7 3 UTF-8 bytes "
            u"selected"_s;
+    QTest::newRow("a selection, what an SMS of it costs")
+        << CaretFacts(
+               SelectedCharacters{200, 200, 400, Encoding::utf16be, 2, true})
+        << u"200 characters \u00B7 200 UTF-16 units \u00B7 400 UTF-16BE "
+           u"bytes selected \u00B7 as SMS, GSM 7-bit 2 parts"_s;
+    QTest::newRow("a selection that needs UCS-2")
+        << CaretFacts(SelectedCharacters{2, 2, 4, Encoding::utf16be, 1, false})
+        << u"2 characters \u00B7 2 UTF-16 units \u00B7 4 UTF-16BE bytes "
+           u"selected \u00B7 as SMS, UCS-2 1 part"_s;
     QTest::newRow("digits selected") << CaretFacts(SelectedDigits{29, 20})
                                      << u"20 digits \u00B7 10 bytes selected"_s;
     QTest::newRow("one byte's digits") << CaretFacts(SelectedDigits{2, 2})
