@@ -538,6 +538,15 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
   double_click(*this, event);
 }
 
+void TextBox::select_units(qsizetype begin, qsizetype end) {
+  const UnitDocument content = units();
+  QTextCursor selected = textCursor();
+  selected.setPosition(content.position_of_unit(begin));
+  selected.setPosition(content.position_of_unit(end), QTextCursor::KeepAnchor);
+  setTextCursor(selected);
+  ensureCursorVisible();
+}
+
 void TextBox::show_position(int position) {
   QTextCursor probe(document());
   probe.setPosition(units().clamp(position));

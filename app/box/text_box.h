@@ -82,6 +82,9 @@ class TextBox : public QPlainTextEdit,
   void set_content(QStringView text, const QString& made_by = {},
                    const QVariant& note = {});
 
+  // Selects content units [begin, end) and scrolls the selection into view.
+  void select_units(qsizetype begin, qsizetype end);
+
   // Scrolls document position `position` into view, a third down from the
   // top, unless it is in view already; the caret and selection stay.
   void show_position(int position);

@@ -511,15 +511,8 @@ void App::build_ui() {
   // A row shows its digits where they stand; the focus stays on the row.
   connect(pdu_panel_, &PduPanel::field_selected, this,
           [this](std::size_t begin, std::size_t end) {
-            const UnitDocument units = hex_box_->units();
-            QTextCursor selected = hex_box_->textCursor();
-            selected.setPosition(
-                units.position_of_unit(static_cast<qsizetype>(begin)));
-            selected.setPosition(
-                units.position_of_unit(static_cast<qsizetype>(end)),
-                QTextCursor::KeepAnchor);
-            hex_box_->setTextCursor(selected);
-            hex_box_->ensureCursorVisible();
+            hex_box_->select_units(static_cast<qsizetype>(begin),
+                                   static_cast<qsizetype>(end));
           });
   // It speaks of the digits it read, not of whatever the box holds now.
   connect(hex_box_, &QPlainTextEdit::textChanged, pdu_panel_, &PduPanel::clear);
@@ -777,15 +770,9 @@ void App::decode(const HexPart& part, const QString& label,
   }
   if (reading && reading->unreadable) {
     // Shows where: the units that could not be read, selected.
-    const UnitDocument units = hex_box_->units();
-    const auto at = [&](std::size_t unit) {
-      return units.position_of_unit(static_cast<qsizetype>(base + unit));
-    };
-    QTextCursor selected = hex_box_->textCursor();
-    selected.setPosition(at(reading->unreadable->begin));
-    selected.setPosition(at(reading->unreadable->end), QTextCursor::KeepAnchor);
-    hex_box_->setTextCursor(selected);
-    hex_box_->ensureCursorVisible();
+    hex_box_->select_units(
+        static_cast<qsizetype>(base + reading->unreadable->begin),
+        static_cast<qsizetype>(base + reading->unreadable->end));
   }
   if (!failure && reading && !reading->messages.empty()) {
     // A reading in a shape gives the fields' digits among its canonical

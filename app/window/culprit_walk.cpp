@@ -56,11 +56,7 @@ void App::select_culprit(bool backward) {
   const qsizetype end =
       begin +
       (content[begin].isHighSurrogate() && begin + 1 < content.size() ? 2 : 1);
-  QTextCursor selected = box->textCursor();
-  selected.setPosition(units.position_of_unit(begin));
-  selected.setPosition(units.position_of_unit(end), QTextCursor::KeepAnchor);
-  box->setTextCursor(selected);
-  box->ensureCursorVisible();
+  box->select_units(begin, end);
   status::CulpritFound facts;
   facts.character = content.mid(begin, end - begin);
   facts.position =
