@@ -685,6 +685,12 @@ void shape_recognise_case(benchmark::State& state, std::size_t bytes) {
 
 void shape_read_case(benchmark::State& state, std::size_t bytes) {
   const std::u16string& paste = shape_paste(tavrolin::Shape::bytes_0x, bytes);
+  // Once before timing: the canonical digits of 16MiB need 64 MB the
+  // allocator gets from the system the first time, at a cost of its own
+  // (about 200 ms in a virtual machine) that the few timed runs would average
+  // in.
+  benchmark::DoNotOptimize(
+      tavrolin::read_shape(paste, tavrolin::Shape::bytes_0x).digits.data());
   for (auto _ : state) {
     const tavrolin::ShapedHex shaped =
         tavrolin::read_shape(paste, tavrolin::Shape::bytes_0x);

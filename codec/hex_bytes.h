@@ -13,6 +13,9 @@ namespace tavrolin::detail {
 // A string of n units that the caller overwrites right away: no fill where
 // the standard library allows that, zeros where it does not.
 [[nodiscard]] std::u16string uninitialized_u16string(std::size_t n);
+// Lengthens s by n units that the caller overwrites right away, keeping
+// what s holds, with the same fill rule.
+void append_uninitialized(std::u16string& s, std::size_t n);
 
 // Hex with many separators leaves the result far below its reserved size;
 // give the room back then, at the price of one copy.

@@ -21,6 +21,14 @@ struct HexScan {
   std::size_t surrogate_pairs = 0;
 };
 
+// What one run of "0x48" items gave.
+struct ByteItemRun {
+  // Where the run stopped: after the last item and the separators after it.
+  std::size_t end = 0;
+  // Items read, two digits each.
+  std::size_t items = 0;
+};
+
 struct Kernels {
   // Writes four uppercase hex digits per unit of in[0, n) to out[0, 4n).
   void (*encode_units)(const char16_t* in, std::size_t n, char16_t* out);
@@ -45,6 +53,15 @@ struct Kernels {
   // bytes are not well-formed; out then holds anything.
   std::size_t (*utf8_to_utf16)(const unsigned char* in, std::size_t n,
                                char16_t* out);
+  // Reads the run of byte items at in[0, n): 0x or 0X, two hex digits and
+  // no third, then any commas, blanks and line feeds. Writes the digits of
+  // each, in uppercase, to out, which must hold n / 2 + 64 units. The run
+  // stops at the first unit that neither starts an item nor separates two,
+  // and where fewer than five units are left to start one; in[0] must start
+  // an item for any to be read. The common case of a C array, read before
+  // the shape reader's general rules take over.
+  ByteItemRun (*read_0x_byte_items)(const char16_t* in, std::size_t n,
+                                    char16_t* out);
 };
 
 inline constexpr unsigned char not_a_nibble = 0xFF;
@@ -96,6 +113,38 @@ inline bool utf16_units_from_bytes(const unsigned char* in, std::size_t units,
   return ok && !expect_low;
 }
 
+// The uppercase of an ASCII hex digit: a-f lose their 0x20 bit, which the
+// digits and A-F keep or lack alike, so no table is needed.
+inline char16_t upper_hex_digit(char16_t digit) {
+  return static_cast<char16_t>(digit - ((digit >> 1) & digit & 0x20));
+}
+
+// The portable read_0x_byte_items from in[i], which starts an item unless
+// `after_item`, when in[i] follows one and its separators come first.
+// Appends to out and adds to run.items; returns where the run stopped. The
+// vector sets use it for the first item and after their last whole block.
+inline std::size_t read_0x_byte_items_from(const char16_t* in, std::size_t i,
+                                           std::size_t n, bool after_item,
+                                           char16_t*& out, ByteItemRun& run) {
+  const auto separates = [](char16_t c) {
+    return c == u',' || c == u' ' || c == u'\n';
+  };
+  if (after_item)
+    while (i < n && separates(in[i])) ++i;
+  while (i + 5 <= n) {
+    if (in[i] != u'0' || (in[i + 1] | 0x20) != u'x' ||
+        !is_hex_digit(in[i + 2]) || !is_hex_digit(in[i + 3]) ||
+        is_hex_digit(in[i + 4]))
+      break;
+    *out++ = upper_hex_digit(in[i + 2]);
+    *out++ = upper_hex_digit(in[i + 3]);
+    ++run.items;
+    i += 4;
+    while (i < n && separates(in[i])) ++i;
+  }
+  return i;
+}
+
 // Portable implementations; every other set must give identical results.
 extern const Kernels scalar_kernels;
 
@@ -103,6 +152,10 @@ extern const Kernels scalar_kernels;
 // their own and for what a vector decoder leaves after its last block.
 [[nodiscard]] std::size_t scalar_utf8_to_utf16(const unsigned char* in,
                                                std::size_t n, char16_t* out);
+// The portable read_0x_byte_items, for the sets that have none of their own.
+[[nodiscard]] ByteItemRun scalar_read_0x_byte_items(const char16_t* in,
+                                                    std::size_t n,
+                                                    char16_t* out);
 
 struct KernelSet {
   std::string_view name;

@@ -577,7 +577,120 @@ TAVROLIN_AVX2 std::size_t utf8_to_utf16_avx2(const unsigned char* in,
   return static_cast<std::size_t>(out - start) + rest;
 }
 
-// The AVX-512 set differs from the AVX2 set in its UTF-8 step alone: the
+// How the vector sets read a run of 0x byte items
+// -----------------------------------------------
+// Each block of 64 units gives four masks, one bit a unit: Z ('0'), X ('x'
+// or 'X'), D (a hex digit) and S (a comma, blank or line feed); the next
+// block's masks give the four units an item may reach past the block. An
+// item starts at every unit where
+//
+//   I = Z & X >> 1 & D >> 2 & D >> 3 & ~D >> 4
+//
+// and covers that unit and the three after it. The scalar loop would read
+// the whole block exactly when every unit is covered by an item or is a
+// separator, and no item starts inside another (the one before the block
+// included, whose last units arrive as `carry`): after an item the loop
+// skips separators, and the first unit that is no separator must then start
+// the next item. Such a block hands out the two digits after each I bit;
+// at the first block that fails, the scalar loop goes on from the end of
+// the last item handed out and stops where it should.
+
+// The four masks of 64 units.
+struct ItemMasks {
+  std::uint64_t zero;
+  std::uint64_t x;
+  std::uint64_t digit;
+  std::uint64_t separator;
+};
+
+// The masks of `now` moved down by k, the next block's filling in.
+inline std::uint64_t ahead(std::uint64_t now, std::uint64_t next, int k) {
+  return now >> k | next << (64 - k);
+}
+
+// The items that start in a block, or false when the scalar loop would not
+// read the whole block; `carry` takes the units the block's last items
+// cover in the next one.
+inline bool block_items(const ItemMasks& now, const ItemMasks& next,
+                        std::uint64_t& carry, std::uint64_t& items) {
+  const std::uint64_t starts =
+      now.zero & ahead(now.x, next.x, 1) & ahead(now.digit, next.digit, 2) &
+      ahead(now.digit, next.digit, 3) & ~ahead(now.digit, next.digit, 4);
+  const std::uint64_t inside = starts << 1 | starts << 2 | starts << 3;
+  const std::uint64_t covered = starts | inside | carry | now.separator;
+  if (covered != ~std::uint64_t{0} || (starts & (inside | carry)) != 0)
+    return false;
+  carry = starts >> 61 | starts >> 62 | starts >> 63;
+  items = starts;
+  return true;
+}
+
+TAVROLIN_AVX2 inline std::uint64_t item_mask_avx2(__m256i low, __m256i high,
+                                                  char c) {
+  return mask_of(_mm256_cmpeq_epi8(low, splat8(c))) |
+         std::uint64_t{mask_of(_mm256_cmpeq_epi8(high, splat8(c)))} << 32;
+}
+
+TAVROLIN_AVX2 inline std::uint64_t digit_mask_avx2(__m256i bytes) {
+  const __m256i digit = _mm256_sub_epi8(bytes, splat8('0'));
+  const __m256i letter =
+      _mm256_sub_epi8(_mm256_or_si256(bytes, splat8(0x20)), splat8('a'));
+  return mask_of(_mm256_or_si256(
+      _mm256_cmpeq_epi8(_mm256_min_epu8(digit, splat8(9)), digit),
+      _mm256_cmpeq_epi8(_mm256_min_epu8(letter, splat8(5)), letter)));
+}
+
+TAVROLIN_AVX2 inline ItemMasks item_masks_avx2(const char16_t* in) {
+  const __m256i low = narrow(in);
+  const __m256i high = narrow(in + 32);
+  const __m256i low_lower = _mm256_or_si256(low, splat8(0x20));
+  const __m256i high_lower = _mm256_or_si256(high, splat8(0x20));
+  return {item_mask_avx2(low, high, '0'),
+          item_mask_avx2(low_lower, high_lower, 'x'),
+          digit_mask_avx2(low) | digit_mask_avx2(high) << 32,
+          item_mask_avx2(low, high, ',') | item_mask_avx2(low, high, ' ') |
+              item_mask_avx2(low, high, '\n')};
+}
+
+// The first item of a run, by the scalar rule; false if in[0] starts none.
+inline bool first_byte_item(const char16_t* in, std::size_t n, char16_t*& out,
+                            ByteItemRun& run) {
+  return read_0x_byte_items_from(in, 0, std::min(n, std::size_t{5}), false, out,
+                                 run) != 0;
+}
+
+TAVROLIN_AVX2 ByteItemRun read_0x_byte_items(const char16_t* in, std::size_t n,
+                                             char16_t* out) {
+  ByteItemRun run;
+  if (!first_byte_item(in, n, out, run)) return run;
+  std::size_t last_end = 4;
+  std::uint64_t carry = 0;
+  std::size_t b = 4;
+  if (b + 128 <= n) {
+    ItemMasks now = item_masks_avx2(in + b);
+    for (; b + 128 <= n; b += 64) {
+      const ItemMasks next = item_masks_avx2(in + b + 64);
+      std::uint64_t items = 0;
+      if (!block_items(now, next, carry, items)) break;
+      run.items += static_cast<std::size_t>(std::popcount(items));
+      for (; items != 0; items &= items - 1) {
+        const auto at = b + static_cast<std::size_t>(std::countr_zero(items));
+        std::uint32_t pair;
+        std::memcpy(&pair, in + at + 2, sizeof pair);
+        pair -= pair >> 1 & pair & 0x00200020;
+        std::memcpy(out, &pair, sizeof pair);
+        out += 2;
+        last_end = at + 4;
+      }
+      now = next;
+    }
+  }
+  run.end = read_0x_byte_items_from(in, last_end, n, true, out, run);
+  return run;
+}
+
+// The AVX-512 set differs from the AVX2 set in its UTF-8 step and its
+// reading of 0x items. The UTF-8 step: the
 // same check in 32-byte blocks, then 29 to 32 bytes converted a step, the
 // kept units packed by one compress instruction (VBMI2) in place of the
 // tables.
@@ -652,6 +765,87 @@ TAVROLIN_AVX512 inline std::size_t utf8_wide_block_to_utf16(
   return taken;
 }
 
+// The masks of 64 units, and those units as bytes, in uppercase where they
+// are hex digits (anything elsewhere). Units above FF saturate to bytes
+// that are none of the four.
+TAVROLIN_AVX512 inline ItemMasks item_masks_avx512(const char16_t* in,
+                                                   __m512i& upper) {
+  // The masked forms, which GCC 12 does not take for reading an undefined
+  // vector.
+  const __m512i packed =
+      _mm512_packus_epi16(_mm512_loadu_si512(in), _mm512_loadu_si512(in + 32));
+  const __m512i bytes = _mm512_maskz_permutexvar_epi64(
+      0xFF, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), packed);
+  const __m512i lower = _mm512_or_si512(bytes, _mm512_set1_epi8(0x20));
+  const __mmask64 digit =
+      _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('0')),
+                             _mm512_set1_epi8(9)) |
+      _mm512_cmple_epu8_mask(_mm512_sub_epi8(lower, _mm512_set1_epi8('a')),
+                             _mm512_set1_epi8(5));
+  const __mmask64 separator =
+      _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')) |
+      _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')) |
+      _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+  // a-f lose their 0x20 bit; bit 5 of a byte shifted down within its
+  // 16-bit lane comes from bit 6 of the same byte.
+  upper = _mm512_sub_epi8(
+      bytes,
+      _mm512_and_si512(_mm512_and_si512(_mm512_srli_epi16(bytes, 1), bytes),
+                       _mm512_set1_epi8(0x20)));
+  return {_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('0')),
+          _mm512_cmpeq_epi8_mask(lower, _mm512_set1_epi8('x')), digit,
+          separator};
+}
+
+// As the AVX2 read, the digits of a block packed by one compress
+// instruction. The digits of the block's last items lie in the next block
+// and are taken with it, or one by one when it fails.
+TAVROLIN_AVX512 ByteItemRun read_0x_byte_items_avx512(const char16_t* in,
+                                                      std::size_t n,
+                                                      char16_t* out) {
+  ByteItemRun run;
+  if (!first_byte_item(in, n, out, run)) return run;
+  std::size_t last_end = 4;
+  std::uint64_t carry = 0;
+  std::uint64_t carried_digits = 0;
+  std::size_t b = 4;
+  if (b + 128 <= n) {
+    __m512i upper_now;
+    ItemMasks now = item_masks_avx512(in + b, upper_now);
+    for (; b + 128 <= n; b += 64) {
+      __m512i upper_next;
+      const ItemMasks next = item_masks_avx512(in + b + 64, upper_next);
+      std::uint64_t items = 0;
+      if (!block_items(now, next, carry, items)) break;
+      const std::uint64_t digits = carried_digits | items << 2 | items << 3;
+      carried_digits = items >> 62 | items >> 61;
+      // Widened in order: with the quarters' halves paired, the low and
+      // high bytes of each 128-bit lane are the first and last 32 bytes.
+      const __m512i packed = _mm512_maskz_permutexvar_epi64(
+          0xFF, _mm512_setr_epi64(0, 4, 1, 5, 2, 6, 3, 7),
+          _mm512_maskz_compress_epi8(digits, upper_now));
+      const __m512i zero = _mm512_setzero_si512();
+      _mm512_storeu_si512(out, _mm512_unpacklo_epi8(packed, zero));
+      const auto count = static_cast<std::size_t>(std::popcount(digits));
+      if (count > 32)
+        _mm512_storeu_si512(out + 32, _mm512_unpackhi_epi8(packed, zero));
+      out += count;
+      if (items != 0) {
+        run.items += static_cast<std::size_t>(std::popcount(items));
+        last_end =
+            b + static_cast<std::size_t>(63 - std::countl_zero(items)) + 4;
+      }
+      now = next;
+      upper_now = upper_next;
+    }
+  }
+  for (; carried_digits != 0; carried_digits &= carried_digits - 1)
+    *out++ = upper_hex_digit(
+        in[b + static_cast<std::size_t>(std::countr_zero(carried_digits))]);
+  run.end = read_0x_byte_items_from(in, last_end, n, true, out, run);
+  return run;
+}
+
 TAVROLIN_AVX512 std::size_t utf8_to_utf16_avx512(const unsigned char* in,
                                                  std::size_t n, char16_t* out) {
   constexpr auto failed = static_cast<std::size_t>(-1);
@@ -713,14 +907,19 @@ TAVROLIN_AVX512 std::size_t utf8_to_utf16_avx512(const unsigned char* in,
 
 }  // namespace
 
-const Kernels avx2_kernels = {encode_units,     find_unpaired_surrogate,
-                              count_hex_digits, hex_digits_to_bytes,
-                              utf16_from_bytes, utf8_to_utf16_avx2};
+const Kernels avx2_kernels = {encode_units,      find_unpaired_surrogate,
+                              count_hex_digits,  hex_digits_to_bytes,
+                              utf16_from_bytes,  utf8_to_utf16_avx2,
+                              read_0x_byte_items};
 
 #if defined(TAVROLIN_AVX512_KERNELS)
-const Kernels avx512_kernels = {encode_units,     find_unpaired_surrogate,
-                                count_hex_digits, hex_digits_to_bytes,
-                                utf16_from_bytes, utf8_to_utf16_avx512};
+const Kernels avx512_kernels = {encode_units,
+                                find_unpaired_surrogate,
+                                count_hex_digits,
+                                hex_digits_to_bytes,
+                                utf16_from_bytes,
+                                utf8_to_utf16_avx512,
+                                read_0x_byte_items_avx512};
 #endif
 
 }  // namespace tavrolin::detail

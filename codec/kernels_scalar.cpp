@@ -68,9 +68,20 @@ bool utf16_from_bytes(const unsigned char* in, std::size_t units,
 
 }  // namespace
 
-const Kernels scalar_kernels = {encode_units,     find_unpaired_surrogate,
-                                count_hex_digits, hex_digits_to_bytes,
-                                utf16_from_bytes, scalar_utf8_to_utf16};
+const Kernels scalar_kernels = {encode_units,
+                                find_unpaired_surrogate,
+                                count_hex_digits,
+                                hex_digits_to_bytes,
+                                utf16_from_bytes,
+                                scalar_utf8_to_utf16,
+                                scalar_read_0x_byte_items};
+
+ByteItemRun scalar_read_0x_byte_items(const char16_t* in, std::size_t n,
+                                      char16_t* out) {
+  ByteItemRun run;
+  run.end = read_0x_byte_items_from(in, 0, n, false, out, run);
+  return run;
+}
 
 std::size_t scalar_utf8_to_utf16(const unsigned char* in, std::size_t n,
                                  char16_t* out) {

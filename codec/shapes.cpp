@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/hex_bytes.h"
 #include "codec/hex_codec.h"
 #include "codec/hex_text.h"
+#include "codec/kernels.h"
 
 namespace tavrolin {
 namespace {
@@ -187,6 +189,45 @@ class ShapeReader {
                                             : "item") +
                ".");
     }
+  }
+
+  // The run of "0x48" items at pos_, apart by commas, blanks and line
+  // feeds, read by the kernel set in one pass: the common case of read_0x,
+  // which takes over at anything else. Reads within the next `max_units`
+  // units, so at most max_units / 5 items, and returns how many it read.
+  std::size_t read_0x_bytes_run(
+      std::size_t max_units = std::numeric_limits<std::size_t>::max()) {
+    const auto& read = detail::active_kernels().read_0x_byte_items;
+    const char16_t* const start = paste_.data() + pos_;
+    const std::size_t span = std::min(paste_.size() - pos_, max_units);
+    std::size_t items = 0;
+    std::size_t end = 0;
+    if (out_ != nullptr) {
+      const std::size_t before = out_->size();
+      detail::append_uninitialized(*out_, span / 2 + 64);
+      const detail::ByteItemRun run = read(start, span, out_->data() + before);
+      out_->resize(before + 2 * run.items);
+      items = run.items;
+      end = run.end;
+    } else {
+      // Counted only: the digits go to a small room a piece at a time. A
+      // piece ends before a unit that may continue the run, so the next one
+      // starts where its last item's separators end.
+      constexpr std::size_t kPiece = 8192;
+      char16_t room[kPiece / 2 + 64];
+      for (;;) {
+        const std::size_t piece = std::min(span - end, kPiece);
+        const detail::ByteItemRun run = read(start + end, piece, room);
+        items += run.items;
+        end += run.end;
+        if (run.items == 0 || piece < kPiece) break;
+      }
+    }
+    digit_ += 2 * items;
+    counts.items += items;
+    counts.prefixes += items;
+    pos_ += end;
+    return items;
   }
 
   ShapeCounts counts;
@@ -405,41 +446,6 @@ class ShapeReader {
     ++counts.prefixes;
     pos_ = end;
     return true;
-  }
-
-  // As many "0x48" items apart by one comma or blank or a comma and a
-  // blank as follow at pos_, in one tight loop: the common case of
-  // read_0x, which takes over at anything else.
-  void read_0x_bytes_run() {
-    const char16_t* const p = paste_.data();
-    const std::size_t n = paste_.size();
-    constexpr std::size_t kChunk = 4096;
-    char16_t chunk[kChunk];
-    std::size_t filled = 0;
-    std::size_t items = 0;
-    std::size_t i = pos_;
-    while (i + 5 <= n) {
-      // Everything but a digit after two digits may end an item.
-      if (p[i] != u'0' || (p[i + 1] | 0x20) != u'x' ||
-          !is_hex_digit(p[i + 2]) || !is_hex_digit(p[i + 3]) ||
-          is_hex_digit(p[i + 4]))
-        break;
-      chunk[filled] = kUpperDigits[nibble(p[i + 2])];
-      chunk[filled + 1] = kUpperDigits[nibble(p[i + 3])];
-      filled += 2;
-      ++items;
-      i += 4;
-      while (i < n && (p[i] == u',' || p[i] == u' ' || p[i] == u'\n')) ++i;
-      if (filled == kChunk) {
-        if (out_ != nullptr) out_->append(chunk, filled);
-        filled = 0;
-      }
-    }
-    if (out_ != nullptr) out_->append(chunk, filled);
-    digit_ += 2 * items;
-    counts.items += items;
-    counts.prefixes += items;
-    pos_ = i;
   }
 
   // --- %XX ---
@@ -1189,6 +1195,13 @@ ShapeMap ShapeMap::build(std::u16string_view paste, Shape shape) {
       if (since >= kCheckpointItems && reader.at_checkpoint()) {
         map.checkpoints_.push_back(reader.checkpoint());
         since = 0;
+      }
+      // A run of 0x bytes, up to the next checkpoint at most.
+      if (shape == Shape::bytes_0x && since < kCheckpointItems) {
+        const std::size_t run =
+            reader.read_0x_bytes_run((kCheckpointItems - since) * 5 + 4);
+        since += run;
+        if (run != 0) continue;
       }
       if (!reader.next(item)) break;
       ++since;

@@ -19,4 +19,13 @@ std::u16string uninitialized_u16string(std::size_t n) {
   return s;
 }
 
+void append_uninitialized(std::u16string& s, std::size_t n) {
+  const std::size_t size = s.size() + n;
+#if defined(__cpp_lib_string_resize_and_overwrite)
+  s.resize_and_overwrite(size, [size](char16_t*, std::size_t) { return size; });
+#else
+  s.resize(size);
+#endif
+}
+
 }  // namespace tavrolin::detail

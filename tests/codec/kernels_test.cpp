@@ -324,6 +324,61 @@ TEST_P(KernelSetTest, Utf8ToUtf16RejectsAsScalarAtEveryPosition) {
   }
 }
 
+// "0x48" items with every separator the run takes, in both cases, and a
+// unit that breaks the run put at each position of the first blocks: the
+// vector sets must stop, and hand out the same digits, exactly where the
+// scalar loop does.
+TEST_P(KernelSetTest, ZeroXByteItemsStopAsScalar) {
+  const char16_t* const separators[] = {u", ",    u",",  u" ", u"\n",
+                                        u",\n  ", u" ,", u",,"};
+  const struct {
+    std::u16string units;
+    const char* why;
+  } breaks[] = {
+      {u"", "nothing breaks the run"},
+      {u"0x489", "an item with a third digit"},
+      {u"0x4,", "an item with one digit"},
+      {u"\t", "a tab, left to the general rules"},
+      {u"0x480x49", "two items with no separator"},
+      {u"};", "the end of an array"},
+      {u"0x", "a prefix with no digits"},
+      {u"\u0130x48", "a unit whose low byte is '0'"},
+      {u"0\u0178", "a unit whose low byte is 'x'"},
+      {u"0x4\uFF10", "a full-width digit"},
+      {u"\xD83D\xDE00", "a surrogate pair"},
+  };
+  const std::u16string digits = u"0123456789abcdefABCDEF";
+  for (const auto& fault : breaks) {
+    for (std::size_t at = 0; at < 160; ++at) {
+      std::u16string paste;
+      while (paste.size() < max_length) {
+        paste += random() % 2 == 0 ? u"0x" : u"0X";
+        paste += pick(digits);
+        paste += pick(digits);
+        paste += separators[random() % std::size(separators)];
+      }
+      paste.insert(std::min(at, paste.size()), fault.units);
+      for (std::size_t n = 0; n <= paste.size(); n += n < 80 ? 1 : 7) {
+        std::u16string want(n / 2 + 64, sentinel);
+        std::u16string got = want;
+        const ByteItemRun want_run =
+            scalar.read_0x_byte_items(paste.data(), n, want.data());
+        const ByteItemRun got_run =
+            tested.read_0x_byte_items(paste.data(), n, got.data());
+        ASSERT_EQ(got_run.end, want_run.end)
+            << fault.why << " at " << at << ", length " << n;
+        ASSERT_EQ(got_run.items, want_run.items)
+            << fault.why << " at " << at << ", length " << n;
+        // Past the digits a vector set may leave anything in the room.
+        ASSERT_EQ(got.substr(0, 2 * got_run.items),
+                  want.substr(0, 2 * want_run.items))
+            << fault.why << " at " << at << ", length " << n;
+      }
+      if (fault.units.empty()) break;
+    }
+  }
+}
+
 std::string set_name(const testing::TestParamInfo<KernelSet>& set) {
   return std::string(set.param.name);
 }
