@@ -49,6 +49,7 @@
 
 #include "codec/hex_codec.h"
 #include "codec/kernels.h"
+#include "freed_pages.h"
 
 #if defined(TAVROLIN_BENCH_QT)
 #include <QByteArrayView>
@@ -56,10 +57,6 @@
 #endif
 #if defined(TAVROLIN_BENCH_ICU)
 #include <unicode/ustring.h>
-#endif
-
-#if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 
 namespace {
@@ -955,35 +952,10 @@ void register_all() {
   register_utf8_steps();
 }
 
-// Without --fresh_pages, freed blocks stay with the allocator, so a call's
-// result lands in pages an earlier call touched, as a memcpy's target does.
-// Otherwise every large block is mapped anew and its first touch is timed
-// too: on virtual machines with costly page faults that hides the codec.
-void keep_freed_pages(int& argc, char** argv) {
-  bool fresh = false;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--fresh_pages") == 0) {
-      fresh = true;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-#if defined(__GLIBC__)
-  if (!fresh) {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-  }
-#endif
-  std::printf("pages: %s\n",
-              fresh ? "fresh per call" : "kept by the allocator");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  keep_freed_pages(argc, argv);
+  tavrolin::bench::keep_freed_pages(argc, argv);
   const std::string_view kernels = tavrolin::detail::active_kernel_set().name;
   std::printf("kernels: %.*s\n", static_cast<int>(kernels.size()),
               kernels.data());

@@ -8,12 +8,16 @@
 //   gsm7/memcpy            a copy of the UTF-16 text that comes out
 //   cost/sms_cost          what a 1 MiB text costs to send
 // Rates count input bytes, so each case and its baseline compare directly.
+// Freed memory stays with the allocator unless --fresh_pages is given, as
+// in codec_bench.
+//   sms_bench [--fresh_pages] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 
 #include "codec/hex_codec.h"
+#include "freed_pages.h"
 #include "sms/sms.h"
 
 namespace {
@@ -176,4 +180,11 @@ BENCHMARK(cost)->Name("cost/sms_cost")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  tavrolin::bench::keep_freed_pages(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -104,9 +104,9 @@ unsigned digit_value(char16_t unit) {
 PasteBytes pair_digits(std::u16string_view paste, std::size_t begin,
                        std::size_t end) {
   PasteBytes result;
-  // Sized for the most digits there can be, written by index, cut after.
-  result.digit_at.resize(end - begin);
-  result.bytes.resize((end - begin) / 2);
+  // Room for the most digits there can be, filled as they come.
+  result.digit_at.reserve(end - begin);
+  result.bytes.reserve((end - begin) / 2);
   std::size_t digits = 0;
   std::size_t others = 0;
   unsigned high = 0;
@@ -121,14 +121,13 @@ PasteBytes pair_digits(std::u16string_view paste, std::size_t begin,
     if (digits % 2 == 0) {
       high = digit_value(unit);
     } else {
-      result.bytes[digits / 2] =
-          static_cast<char>((high << 4) | digit_value(unit));
+      result.bytes.push_back(
+          static_cast<char>((high << 4) | digit_value(unit)));
     }
-    result.digit_at[digits++] = i;
+    result.digit_at.push_back(i);
+    ++digits;
   }
   if (digits % 2 != 0) throw OddHexDigitCount(digits);
-  result.digit_at.resize(digits);
-  result.bytes.resize(digits / 2);
   result.ignored = others;
   return result;
 }
@@ -353,8 +352,6 @@ class PduReader {
 
   void read(bool with_smsc) {
     m_.has_smsc = with_smsc;
-    // Room for every field of the longest PDU and a few header elements.
-    m_.fields.reserve(20);
     if (with_smsc) read_smsc();
     const std::size_t first = pos_;
     const unsigned fo = take("First octet");
@@ -422,11 +419,17 @@ class PduReader {
       v[i] = tens * 10 + high;
     }
     const bool west = (b_.at(first + 6) & 0x08) != 0;
-    char text[64];
-    std::snprintf(text, sizeof text,
-                  "20%02u-%02u-%02u %02u:%02u:%02u %c%02u:%02u", v[0], v[1],
-                  v[2], v[3], v[4], v[5], west ? '-' : '+', v[6] / 4,
-                  (v[6] % 4) * 15);
+    // "20YY-MM-DD hh:mm:ss +hh:mm", every number two digits; written by
+    // hand, as a listing holds thousands.
+    std::string text = "20YY-MM-DD hh:mm:ss +hh:mm";
+    const auto put = [&](std::size_t at, unsigned value) {
+      text[at] = static_cast<char>('0' + value / 10 % 10);
+      text[at + 1] = static_cast<char>('0' + value % 10);
+    };
+    for (std::size_t i = 0; i < 6; ++i) put(2 + 3 * i, v[i]);
+    text[20] = west ? '-' : '+';
+    put(21, v[6] / 4);
+    put(24, (v[6] % 4) * 15);
     return text;
   }
 
@@ -859,12 +862,14 @@ class PduReader {
           throw Fault{"TP-UD", ud_end - 1, ud_end,
                       "TP-UD: UCS-2 text of " + std::to_string(count) +
                           " bytes has an odd byte count."};
-        m_.text.reserve(count / 2);
-        m_.unit_digits.reserve(count / 2);
-        for (std::size_t i = text_first; i < ud_end; i += 2) {
-          m_.text.push_back(
-              static_cast<char16_t>((b_.at(i) << 8) | b_.at(i + 1)));
-          m_.unit_digits.push_back(b_.span(i, i + 2));
+        m_.text.resize(count / 2);
+        m_.unit_digits.resize(count / 2);
+        // A unit's digits: from its first byte's first digit to its second
+        // byte's last.
+        const std::size_t* const digit_at = b_.digit_at.data();
+        for (std::size_t k = 0, i = text_first; i < ud_end; ++k, i += 2) {
+          m_.text[k] = static_cast<char16_t>((b_.at(i) << 8) | b_.at(i + 1));
+          m_.unit_digits[k] = {digit_at[2 * i], digit_at[2 * i + 3] + 1};
         }
         check_surrogates(text_first);
         add("TP-UD", text_first, ud_end, b_.typed(text_first, ud_end),
@@ -910,10 +915,13 @@ class PduReader {
   void link_septets(const std::string& codes, std::size_t octet,
                     unsigned fill) {
     m_.unit_digits.reserve(codes.size());
+    // The digits of the octets septets [from, to) take, all within the user
+    // data: from the first octet's first digit to the last octet's last.
+    const std::size_t* const digit_at = b_.digit_at.data();
     const auto septet_span = [&](std::size_t from, std::size_t to) {
-      const std::size_t first_bit = fill + 7 * from;
-      const std::size_t last_bit = fill + 7 * to - 1;
-      return b_.span(octet + first_bit / 8, octet + last_bit / 8 + 1);
+      const std::size_t first_octet = octet + (fill + 7 * from) / 8;
+      const std::size_t last_octet = octet + (fill + 7 * to - 1) / 8;
+      return Span{digit_at[2 * first_octet], digit_at[2 * last_octet + 1] + 1};
     };
     for (std::size_t i = 0; i < codes.size(); ++i) {
       if (codes[i] == kGsm7Escape && i + 1 < codes.size()) {
@@ -947,11 +955,14 @@ MalformedPdu to_error(const Fault& fault, const PasteBytes& bytes,
 // One PDU from its bytes; `with_smsc` empty: whichever reading consumes
 // exactly the bytes, the SMSC part first.
 SmsMessage read_pdu(const PasteBytes& bytes, std::optional<bool> with_smsc,
-                    const std::string& prefix) {
+                    const std::string& prefix, const Field* lead = nullptr) {
   if (bytes.size() == 0)
     throw MalformedPdu(prefix + "The PDU has no digits.", "PDU", {});
   const auto attempt = [&](bool smsc) {
     SmsMessage message;
+    // Room for every field of the longest PDU and a few header elements.
+    message.fields.reserve(21);
+    if (lead != nullptr) message.fields.push_back(*lead);
     PduReader reader(bytes, message);
     reader.read(smsc);
     message.digits = bytes.span(0, bytes.size());
@@ -1142,6 +1153,8 @@ void join(SmsReading& reading) {
 SmsReading read_headed(std::u16string_view paste,
                        const std::vector<Line>& lines) {
   SmsReading reading;
+  // A header and its PDU take two lines at least.
+  reading.messages.reserve(lines.size() / 2);
   std::size_t digits = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::u16string_view line =
@@ -1186,13 +1199,11 @@ SmsReading read_headed(std::u16string_view paste,
                    : "."),
           header->name, header_span);
     }
-    SmsMessage message = read_pdu(bytes, with_smsc, pdu_where);
+    const Field length_field{header->name, header_span, utf8(line),
+                             "TPDU of " + std::to_string(length) + " bytes" +
+                                 (with_smsc ? " after the SMSC part" : "")};
+    SmsMessage message = read_pdu(bytes, with_smsc, pdu_where, &length_field);
     message.header = header_span;
-    Span length_span = header_span;
-    message.fields.insert(message.fields.begin(),
-                          Field{header->name, length_span, utf8(line),
-                                "TPDU of " + std::to_string(length) + " bytes" +
-                                    (with_smsc ? " after the SMSC part" : "")});
     digits += bytes.digit_at.size();
     add_message(reading, std::move(message));
     i = next;
