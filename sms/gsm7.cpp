@@ -224,52 +224,76 @@ Gsm7Text decode_gsm7_packed(std::string_view octets, std::size_t count,
     throw std::out_of_range("fewer septets than asked for");
   if (bit_offset == 0) {
     // Seven octets make eight septets: one 64-bit load, eight table reads.
-    // The first escape sends the whole text to the general loop.
+    // A group that holds an escape is read septet by septet, as the
+    // general loop does, and the groups go on at the next whole one.
     Gsm7Text result;
 #if defined(__cpp_lib_string_resize_and_overwrite)
-    // Every unit is written below; skip the zero fill.
+    // Every unit up to the last one kept is written below; skip the zero
+    // fill.
     result.text.resize_and_overwrite(
         count, [](char16_t*, std::size_t n) { return n; });
 #else
     result.text.resize(count);
 #endif
-    char16_t* out = result.text.data();
+    char16_t* const out = result.text.data();
     const auto* in = reinterpret_cast<const unsigned char*>(octets.data());
     // Whole groups whose 64-bit load stays inside the octets.
     const std::size_t loads =
         octets.size() >= 8 ? (octets.size() - 8) / 7 + 1 : 0;
     const std::size_t groups = std::min(count / 8, loads);
-    bool escape = false;
-    for (std::size_t g = 0; g < groups; ++g) {
+    std::size_t i = 0;
+    std::size_t o = 0;
+    // One character from septet i on.
+    const auto step = [&] {
+      const std::uint8_t code = septet_at(octets, i, 0);
+      if (code != kGsm7Escape) {
+        out[o++] = kDefault[code];
+        ++i;
+        return;
+      }
+      if (i + 1 == count) {
+        result.unknown_escapes.push_back(i);
+        out[o++] = u' ';
+        ++i;
+        return;
+      }
+      const std::uint8_t next = septet_at(octets, i + 1, 0);
+      const char16_t extended = kExtensionTable[next];
+      if (extended != kNone) {
+        out[o++] = extended;
+      } else {
+        result.unknown_escapes.push_back(i);
+        out[o++] = next == kGsm7Escape ? u' ' : kDefault[next];
+      }
+      i += 2;
+    };
+    while (i < count) {
+      if (i % 8 != 0 || i / 8 >= groups) {
+        step();
+        continue;
+      }
       // Little-endian whatever the processor: compilers make this one load.
-      const unsigned char* group = in + 7 * g;
+      const unsigned char* group = in + 7 * (i / 8);
       std::uint64_t word = 0;
       for (unsigned k = 0; k < 8; ++k)
         word |= std::uint64_t{group[k]} << (8 * k);
       unsigned found = 0;
-      char16_t* lane = out + 8 * g;
+      char16_t* lane = out + o;
       for (unsigned k = 0; k < 8; ++k) {
         const auto code = static_cast<std::uint8_t>((word >> (7 * k)) & 0x7F);
         found |= code == kGsm7Escape;
         lane[k] = kDefault[code];
       }
-      if (found) {
-        escape = true;
-        break;
+      if (found == 0) {
+        i += 8;
+        o += 8;
+        continue;
       }
+      // The lanes written are written again, one character at a time.
+      for (const std::size_t end = i + 8; i < end;) step();
     }
-    std::size_t done = 8 * groups;
-    if (!escape) {
-      for (; done < count; ++done) {
-        const std::uint8_t code = septet_at(octets, done, 0);
-        if (code == kGsm7Escape) {
-          escape = true;
-          break;
-        }
-        out[done] = kDefault[code];
-      }
-    }
-    if (!escape) return result;
+    result.text.resize(o);
+    return result;
   }
   return decode_septets(
       count, [&](std::size_t i) { return septet_at(octets, i, bit_offset); });

@@ -188,6 +188,27 @@ TEST(Gsm7Packing, FastAndGeneralDecodersAgree) {
   EXPECT_EQ(decode_gsm7_packed(packed, plain.size()).text, plain);
 }
 
+TEST(Gsm7Packing, EscapesAmongWholeGroupsReadAsTheGeneralDecoder) {
+  // An escape at each place in and across the 8-septet groups of the fast
+  // loop, before a character of the extension table, before one it lacks,
+  // and as the last septet; the groups must go on after it.
+  const std::string around = encode_gsm7(std::u16string(40, u'a'));
+  for (const std::string& escape :
+       {std::string{kGsm7Escape, 0x65}, std::string{kGsm7Escape, 0x41},
+        std::string{kGsm7Escape, kGsm7Escape}, std::string{kGsm7Escape}}) {
+    for (std::size_t at = 0; at <= 24; ++at) {
+      std::string septets = around.substr(0, at) + escape;
+      if (escape.size() > 1) septets += around;
+      const std::string packed = pack_septets(septets);
+      const Gsm7Text fast = decode_gsm7_packed(packed, septets.size());
+      const Gsm7Text general = decode_gsm7(septets);
+      EXPECT_EQ(fast.text, general.text) << "escape at " << at;
+      EXPECT_EQ(fast.unknown_escapes, general.unknown_escapes)
+          << "escape at " << at;
+    }
+  }
+}
+
 TEST(SmsCost, PartsAtTheBoundaries) {
   const auto repeat = [](char16_t c, std::size_t n) {
     return std::u16string(n, c);
