@@ -272,25 +272,30 @@ Gsm7Text decode_gsm7_packed(std::string_view octets, std::size_t count,
         step();
         continue;
       }
-      // Little-endian whatever the processor: compilers make this one load.
-      const unsigned char* group = in + 7 * (i / 8);
-      std::uint64_t word = 0;
-      for (unsigned k = 0; k < 8; ++k)
-        word |= std::uint64_t{group[k]} << (8 * k);
-      unsigned found = 0;
+      // Whole groups up to the first that holds an escape, with the output
+      // position in a local of its own, which step() never sees.
+      std::size_t g = i / 8;
       char16_t* lane = out + o;
-      for (unsigned k = 0; k < 8; ++k) {
-        const auto code = static_cast<std::uint8_t>((word >> (7 * k)) & 0x7F);
-        found |= code == kGsm7Escape;
-        lane[k] = kDefault[code];
+      for (; g < groups; ++g, lane += 8) {
+        // Little-endian whatever the processor: compilers make this one
+        // load.
+        const unsigned char* group = in + 7 * g;
+        std::uint64_t word = 0;
+        for (unsigned k = 0; k < 8; ++k)
+          word |= std::uint64_t{group[k]} << (8 * k);
+        unsigned found = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+          const auto code = static_cast<std::uint8_t>((word >> (7 * k)) & 0x7F);
+          found |= code == kGsm7Escape;
+          lane[k] = kDefault[code];
+        }
+        if (found != 0) break;
       }
-      if (found == 0) {
-        i += 8;
-        o += 8;
-        continue;
-      }
+      o = static_cast<std::size_t>(lane - out);
+      i = 8 * g;
       // The lanes written are written again, one character at a time.
-      for (const std::size_t end = i + 8; i < end;) step();
+      if (g < groups)
+        for (const std::size_t end = i + 8; i < end;) step();
     }
     result.text.resize(o);
     return result;
