@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -38,6 +39,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/box/row_policy.h"
 #include "app/box/text_box.h"
@@ -556,6 +559,173 @@ int run_link() {
   return 0;
 }
 
+// What fills the Text box in the mark benchmarks, `units` long each.
+enum class Fill {
+  // Random printable ASCII: the baseline, no marks.
+  printable,
+  // Random bytes read as ISO-8859-1, as a firmware dump or a binary
+  // capture reads: about a quarter are C0 and C1 controls, DEL, U+00A0 and
+  // U+00AD, each a mark.
+  random_bytes,
+  // Nothing but marks: controls, format characters, spaces other than
+  // U+0020 and lone surrogates, of every look.
+  only_marks,
+};
+
+QString fill_text(Fill fill, qsizetype units) {
+  // Marks of every look: labels with names and numbers, pictures, spaces.
+  static constexpr char16_t kMarked[] = {
+      0x0000, 0x0001, 0x0007, 0x000D, 0x001B, 0x007F, 0x0085,
+      0x0090, 0x00A0, 0x00AD, 0x200B, 0x200D, 0x200E, 0x202E,
+      0x2028, 0x2029, 0x2060, 0x2062, 0x2066, 0x3000, 0xD800,
+      0xDBFF, 0xDC00, 0xDFFF, 0xFDD0, 0xFEFF, 0xFFF9, 0xFFFC};
+  QString text(units, Qt::Uninitialized);
+  std::uint32_t state = 2463534242U;
+  for (qsizetype i = 0; i < units; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    char16_t unit = 0;
+    switch (fill) {
+      case Fill::printable:
+        unit = static_cast<char16_t>(u' ' + state % 95);
+        break;
+      case Fill::random_bytes:
+        unit = static_cast<char16_t>(state & 0xFF);
+        // A line feed would make a line of its own; the dump is one line.
+        if (unit == u'\n') unit = u'\t';
+        break;
+      case Fill::only_marks:
+        unit = kMarked[state % std::size(kMarked)];
+        // A high surrogate before a low one would make a pair.
+        if (i > 0 && tavrolin::is_high_surrogate(text[i - 1].unicode()) &&
+            tavrolin::is_low_surrogate(unit)) {
+          unit = 0x0001;
+        }
+        break;
+    }
+    text[i] = QChar(unit);
+  }
+  return text;
+}
+
+// One scroll of the Text box by `rows` rows, drawn, in UI-thread seconds:
+// the most over `steps` steps from where the box stands.
+double scroll_seconds(tavrolin::TextBox* box, int rows, int steps) {
+  QScrollBar* bar = box->verticalScrollBar();
+  double most = 0;
+  for (int step = 0; step < steps; ++step) {
+    const double start = thread_seconds();
+    bar->setValue(bar->value() + rows);
+    QCoreApplication::processEvents();
+    box->viewport()->repaint();
+    most = std::max(most, thread_seconds() - start);
+  }
+  return most;
+}
+
+// The Text box filled with `fill`, `units` long, three ways, each the least
+// of two runs in UI-thread seconds until painted: "Convert Hex → Text" of
+// its hex (ISO-8859-1 for bytes, else UTF-16BE), a paste into the empty box,
+// and scrolling: a page at a time from the top, and jumps to the middle
+// and end of the line. Prints one line per figure: name, seconds.
+int run_marks(Fill fill, qsizetype units) {
+  tavrolin::App app;
+  app.show();
+  if (!QTest::qWaitForWindowExposed(&app)) return 2;
+  const QString text = fill_text(fill, units);
+  const bool bytes = fill != Fill::only_marks;
+  const tavrolin::Encoding encoding =
+      bytes ? tavrolin::Encoding::latin1 : tavrolin::Encoding::utf16be;
+  // UTF-16 hex cannot carry a lone surrogate: the conversion's text has
+  // U+FDD0 in its place, a mark drawn with the same picture.
+  QString converted = text;
+  for (QChar& unit : converted) {
+    if (unit.isSurrogate()) unit = QChar(u'\uFDD0');
+  }
+  const std::string raw = tavrolin::text_to_bytes(view(converted), encoding);
+  QString hex(static_cast<qsizetype>(raw.size() * 2), Qt::Uninitialized);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(raw[i]);
+    hex[static_cast<qsizetype>(2 * i)] = QChar(u"0123456789ABCDEF"[byte >> 4]);
+    hex[static_cast<qsizetype>(2 * i + 1)] =
+        QChar(u"0123456789ABCDEF"[byte & 15]);
+  }
+  QComboBox* read_as = app.read_as();
+  read_as->setCurrentIndex(read_as->findData(static_cast<int>(encoding)));
+  tavrolin::TextBox* box = app.text_box();
+  app.hex_box()->set_content(hex);
+  settle(app.hex_box());
+
+  const double convert = least_seconds(
+      box, 2, [&] { box->set_content({}); }, [&] { app.convert_hex(); });
+  if (box->content() != converted) return 3;
+  std::printf("convert %.6f\n", convert);
+
+  box->setFocus();
+  QGuiApplication::clipboard()->setText(text);
+  const double paste = least_seconds(
+      box, 2, [&] { box->set_content({}); },
+      [&] { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); });
+  if (box->content() != text) return 3;
+  std::printf("paste %.6f\n", paste);
+
+  // The caret at the start, the view at the top, the rows in view drawn.
+  box->moveCursor(QTextCursor::Start);
+  settle(box);
+  const int page = box->verticalScrollBar()->pageStep();
+  std::printf("scroll_page %.6f\n", scroll_seconds(box, page, 20));
+  std::printf("scroll_row %.6f\n", scroll_seconds(box, 1, 20));
+  QScrollBar* bar = box->verticalScrollBar();
+  for (const auto& [name, fraction] :
+       {std::pair{"scroll_jump_middle", 0.5}, std::pair{"scroll_jump_end", 1.0},
+        std::pair{"scroll_jump_quarter", 0.25}}) {
+    const double start = thread_seconds();
+    bar->setValue(static_cast<int>(bar->maximum() * fraction));
+    QCoreApplication::processEvents();
+    box->viewport()->repaint();
+    std::printf("%s %.6f\n", name, thread_seconds() - start);
+  }
+  return 0;
+}
+
+// Runs the mark child for each fill at `units` and prints the marked
+// fills' figures against the printable fill's, from the same run.
+void print_marks(const char* self, qsizetype units) {
+  std::vector<std::pair<std::string, double>> printable;
+  for (const auto& [fill, name] : {std::pair{"printable", "printable"},
+                                   std::pair{"random_bytes", "random bytes"},
+                                   std::pair{"only_marks", "only marks"}}) {
+    const std::string command = std::string("'") + self + "' --marks-child " +
+                                fill + " " + std::to_string(units);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return;
+    std::vector<std::pair<std::string, double>> figures;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+      char figure[64];
+      double seconds = 0;
+      if (std::sscanf(line, "%63s %lf", figure, &seconds) == 2) {
+        figures.emplace_back(figure, seconds);
+      }
+    }
+    if (pclose(pipe) != 0 || figures.empty()) {
+      std::printf("%-14s %10lld | failed\n", name,
+                  static_cast<long long>(units));
+      continue;
+    }
+    if (printable.empty()) printable = figures;
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      const double baseline =
+          i < printable.size() ? printable[i].second : figures[i].second;
+      std::printf("%-14s %-20s %9lld | %9.2f ms %9.2f ms %6.2fx\n", name,
+                  figures[i].first.c_str(), static_cast<long long>(units),
+                  figures[i].second * 1e3, baseline * 1e3,
+                  figures[i].second / baseline);
+    }
+  }
+}
+
 // Runs the editing child for `digits` and prints its figures.
 void print_editing(const char* self, long long digits) {
   const std::string command =
@@ -621,6 +791,30 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     return run_link();
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--marks-child") == 0) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    const std::string_view fill = argv[2];
+    return run_marks(fill == "printable"      ? Fill::printable
+                     : fill == "random_bytes" ? Fill::random_bytes
+                                              : Fill::only_marks,
+                     std::atoll(argv[3]));
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--marks") == 0) {
+    std::printf(
+        "The Text box filled with marks against printable text of the same\n"
+        "length, same run, in UI-thread ms until painted: ours, printable,\n"
+        "ratio. convert: Convert Hex -> Text; paste: Ctrl+V into the empty\n"
+        "box; scroll_page / scroll_row: the slowest of 20 scrolls by a page\n"
+        "or a row from the top; scroll_jump_*: the scroll bar dragged there.\n"
+        "\n");
+    for (const qsizetype units : {qsizetype{2'000'000}, qsizetype{4'000'000}}) {
+      print_marks(argv[0], units);
+    }
+    return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--editing-only") == 0) {
     for (const long long digits : {4'000'000LL, 16'000'000LL}) {

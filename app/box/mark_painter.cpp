@@ -17,7 +17,7 @@ namespace {
 
 // The bundled symbol font at a size where `picture` stands as high as the
 // box font's capitals: the Control Pictures are drawn small in their font.
-QFont picture_font(const QFont& base, const QString& picture) {
+QFont sized_picture_font(const QFont& base, const QString& picture) {
   QFont font = symbol_font(base);
   const qreal wanted = QFontMetricsF(base).capHeight();
   const qreal drawn = QFontMetricsF(font).tightBoundingRect(picture).height();
@@ -32,20 +32,9 @@ QFont picture_font(const QFont& base, const QString& picture) {
   return font;
 }
 
-}  // namespace
-
-MarkPainter::MarkPainter(const QWidget* box) : box_(box) {}
-
-void MarkPainter::set_cell_width(qreal width) {
-  cell_width_ = width;
-  forget_sizes();
-}
-
-void MarkPainter::forget_sizes() { sizes_.clear(); }
-
-QFont MarkPainter::label_font(const QFont& base) const {
-  // Small enough that a name fits in its frame within the row, heavy enough
-  // to read at that size.
+// The box font made small enough that a name fits in its frame within the
+// row, heavy enough to read at that size.
+QFont label_font(const QFont& base) {
   QFont font = base;
   if (base.pointSizeF() > 0) {
     font.setPointSizeF(std::max(1.0, base.pointSizeF() * 0.72));
@@ -56,25 +45,55 @@ QFont MarkPainter::label_font(const QFont& base) const {
   return font;
 }
 
+}  // namespace
+
+MarkPainter::MarkPainter(const QWidget* box) : box_(box) {}
+
+void MarkPainter::set_cell_width(qreal width) {
+  cell_width_ = width;
+  forget_sizes();
+}
+
+void MarkPainter::forget_sizes() {
+  sizes_.clear();
+  fonts_.reset();
+}
+
+MarkPainter::Fonts& MarkPainter::fonts_for(const QFont& base) {
+  if (!fonts_ || fonts_->base != base) {
+    fonts_ = Fonts{base, label_font(base), QFontMetricsF(base).descent(), {}};
+  }
+  return *fonts_;
+}
+
+const QFont& MarkPainter::picture_font(Fonts& fonts, const QString& picture) {
+  const char16_t unit = picture[0].unicode();
+  auto found = fonts.pictures.find(unit);
+  if (found == fonts.pictures.end()) {
+    found =
+        fonts.pictures.insert(unit, sized_picture_font(fonts.base, picture));
+  }
+  return *found;
+}
+
 QSizeF MarkPainter::intrinsicSize(QTextDocument* document, int,
                                   const QTextFormat& format) {
   const char16_t unit = marked_unit(format);
   if (const auto found = sizes_.constFind(unit); found != sizes_.cend()) {
     return *found;
   }
-  const QFont font = document->defaultFont();
-  const QFontMetricsF metrics(font);
+  Fonts& fonts = fonts_for(document->defaultFont());
+  const QFontMetricsF metrics(fonts.base);
   const Mark* mark = mark_for(unit);
   qreal width = metrics.horizontalAdvance(QLatin1Char('0'));
   if (mark != nullptr) {
     switch (mark->look) {
       case Look::picture:
-        width = QFontMetricsF(picture_font(font, mark->text))
+        width = QFontMetricsF(picture_font(fonts, mark->text))
                     .horizontalAdvance(mark->text);
         break;
       case Look::label:
-        width =
-            QFontMetricsF(label_font(font)).horizontalAdvance(mark->text) + 4;
+        width = QFontMetricsF(fonts.label).horizontalAdvance(mark->text) + 4;
         break;
       case Look::space:
         width = std::max<qreal>(3, metrics.horizontalAdvance(mark->text));
@@ -105,16 +124,15 @@ void MarkPainter::drawObject(QPainter* painter, const QRectF& rect,
                             ? format.foreground().color()
                             : muted(box_->palette().color(QPalette::Text),
                                     box_->palette().color(QPalette::Base));
-  const QFont font = document->defaultFont();
-  const qreal descent = QFontMetricsF(font).descent();
+  Fonts& fonts = fonts_for(document->defaultFont());
   const QRectF cell(rect.left(), rect.top(), rect.width(),
-                    rect.height() + descent);
+                    rect.height() + fonts.descent);
 
   painter->save();
   painter->setPen(colour);
   switch (mark->look) {
     case Look::picture: {
-      const QFont pictures = picture_font(font, mark->text);
+      const QFont& pictures = picture_font(fonts, mark->text);
       painter->setFont(pictures);
       const qreal advance =
           QFontMetricsF(pictures).horizontalAdvance(mark->text);
@@ -125,7 +143,7 @@ void MarkPainter::drawObject(QPainter* painter, const QRectF& rect,
       break;
     }
     case Look::label: {
-      painter->setFont(label_font(font));
+      painter->setFont(fonts.label);
       const QRectF frame = cell.adjusted(0.5, 1.5, -0.5, -1.5);
       painter->drawRect(frame);
       painter->drawText(frame, Qt::AlignCenter, mark->text);

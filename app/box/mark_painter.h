@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QTextFormat>
 #include <QTextObjectInterface>
+#include <optional>
 
 class QWidget;
 
@@ -25,7 +26,7 @@ class MarkPainter : public QObject, public QTextObjectInterface {
   // each its own width.
   void set_cell_width(qreal width);
 
-  // Forgets the sizes measured for the box's previous font.
+  // Forgets the sizes and fonts measured for the box's previous font.
   void forget_sizes();
 
   [[nodiscard]] QSizeF intrinsicSize(QTextDocument* document,
@@ -36,11 +37,24 @@ class MarkPainter : public QObject, public QTextObjectInterface {
                   const QTextFormat& format) override;
 
  private:
-  [[nodiscard]] QFont label_font(const QFont& base) const;
+  // The fonts a mark is drawn in, made for one box font: a paint draws
+  // hundreds of marks, and making a font and measuring it for each costs
+  // more than drawing the mark.
+  struct Fonts {
+    QFont base;
+    QFont label;
+    qreal descent = 0;
+    // The symbol font sized for each picture, by its unit.
+    QHash<char16_t, QFont> pictures;
+  };
+  // The fonts for `base`, made again when the box font changed.
+  [[nodiscard]] Fonts& fonts_for(const QFont& base);
+  [[nodiscard]] const QFont& picture_font(Fonts& fonts, const QString& picture);
 
   const QWidget* box_;
   qreal cell_width_ = 0;
   QHash<char16_t, QSizeF> sizes_;
+  std::optional<Fonts> fonts_;
 };
 
 }  // namespace tavrolin

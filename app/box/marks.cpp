@@ -128,6 +128,14 @@ constexpr auto kFirstSlotOfRow = [] {
          static_cast<std::size_t>(unit - kMarkRanges[row - 1].first);
 }
 
+// The character format of an object that stands for `unit`.
+[[nodiscard]] QTextCharFormat format_recording(char16_t unit) {
+  QTextCharFormat format;
+  format.setObjectType(kMarkObjectType);
+  format.setProperty(kMarkedUnitProperty, static_cast<int>(unit));
+  return format;
+}
+
 // The mark of each unit of the table, made once; only the units the table
 // names take room.
 const std::vector<Mark>& marks() {
@@ -162,6 +170,7 @@ const std::vector<Mark>& marks() {
       } else {
         mark.spoken = QChar(static_cast<char16_t>(unit));
       }
+      mark.format = format_recording(static_cast<char16_t>(unit));
     }
     return units;
   }();
@@ -177,10 +186,8 @@ const Mark* mark_for(char16_t unit) {
 }
 
 QTextCharFormat mark_format(char16_t unit) {
-  QTextCharFormat format;
-  format.setObjectType(kMarkObjectType);
-  format.setProperty(kMarkedUnitProperty, static_cast<int>(unit));
-  return format;
+  if (const Mark* mark = mark_for(unit)) return mark->format;
+  return format_recording(unit);
 }
 
 bool is_mark(const QTextFormat& format) {

@@ -43,6 +43,9 @@ struct Mark {
   // that offsets stay those of the document: the picture, a Control Picture
   // for a C0 control or DEL, else the unit itself.
   QChar spoken;
+  // The character format of a mark standing for the unit, made once: a
+  // fill of megabytes gives the document one per marked unit.
+  QTextCharFormat format;
 };
 
 // The mark of `unit`, or nothing when it stands in the document as it is.
