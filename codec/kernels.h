@@ -21,11 +21,32 @@ struct HexScan {
   std::size_t surrogate_pairs = 0;
 };
 
-// What one run of "0x48" items gave.
-struct ByteItemRun {
+// How the items of a run are written: a prefix of two units (the second,
+// the marker, in either case when `either_case`), exactly `digits` hex
+// digits and no more, and, when `separated`, any commas, blanks and line
+// feeds after each.
+struct ItemForm {
+  char16_t prefix;
+  char16_t marker;
+  bool either_case;
+  unsigned digits;
+  bool separated;
+
+  // Units an item takes: its prefix and digits.
+  [[nodiscard]] constexpr std::size_t length() const { return 2 + digits; }
+};
+// "0x48, ": bytes in a C, C# or Java array, a Python list.
+inline constexpr ItemForm kBytes0x{u'0', u'x', true, 2, true};
+// "0x0048, ": 16-bit units in a uint16_t or wchar_t array.
+inline constexpr ItemForm kUnits0x{u'0', u'x', true, 4, true};
+// "\x48\x65": escapes one after another, bare or in a string.
+inline constexpr ItemForm kByteEscapes{u'\\', u'x', false, 2, false};
+
+// What one run of items gave.
+struct ItemRun {
   // Where the run stopped: after the last item and the separators after it.
   std::size_t end = 0;
-  // Items read, two digits each.
+  // Items read.
   std::size_t items = 0;
 };
 
@@ -53,15 +74,15 @@ struct Kernels {
   // bytes are not well-formed; out then holds anything.
   std::size_t (*utf8_to_utf16)(const unsigned char* in, std::size_t n,
                                char16_t* out);
-  // Reads the run of byte items at in[0, n): 0x or 0X, two hex digits and
-  // no third, then any commas, blanks and line feeds. Writes the digits of
-  // each, in uppercase, to out, which must hold n / 2 + 64 units. The run
-  // stops at the first unit that neither starts an item nor separates two,
-  // and where fewer than five units are left to start one; in[0] must start
-  // an item for any to be read. The common case of a C array, read before
-  // the shape reader's general rules take over.
-  ByteItemRun (*read_0x_byte_items)(const char16_t* in, std::size_t n,
-                                    char16_t* out);
+  // Reads the run of items written as `form` at in[0, n) and writes their
+  // digits, in uppercase, to out, which must hold 2 * n / 3 + 64 units. The
+  // run stops at the first unit that neither starts an item nor separates
+  // two, and where too few units are left to start one and see past its
+  // digits; in[0] must start an item for any to be read. The common cases
+  // of a C array or a bytes string, read before the shape reader's general
+  // rules take over.
+  ItemRun (*read_item_run)(const char16_t* in, std::size_t n,
+                           const ItemForm& form, char16_t* out);
 };
 
 inline constexpr unsigned char not_a_nibble = 0xFF;
@@ -119,27 +140,34 @@ inline char16_t upper_hex_digit(char16_t digit) {
   return static_cast<char16_t>(digit - ((digit >> 1) & digit & 0x20));
 }
 
-// The portable read_0x_byte_items from in[i], which starts an item unless
+// The portable read_item_run from in[i], which starts an item unless
 // `after_item`, when in[i] follows one and its separators come first.
 // Appends to out and adds to run.items; returns where the run stopped. The
 // vector sets use it for the first item and after their last whole block.
-inline std::size_t read_0x_byte_items_from(const char16_t* in, std::size_t i,
-                                           std::size_t n, bool after_item,
-                                           char16_t*& out, ByteItemRun& run) {
-  const auto separates = [](char16_t c) {
-    return c == u',' || c == u' ' || c == u'\n';
+inline std::size_t read_item_run_from(const char16_t* in, std::size_t i,
+                                      std::size_t n, const ItemForm& form,
+                                      bool after_item, char16_t*& out,
+                                      ItemRun& run) {
+  const auto separates = [&](char16_t c) {
+    return form.separated && (c == u',' || c == u' ' || c == u'\n');
   };
+  const auto marks = [&](char16_t c) {
+    return (form.either_case ? c | 0x20 : c) == form.marker;
+  };
+  const std::size_t length = form.length();
   if (after_item)
     while (i < n && separates(in[i])) ++i;
-  while (i + 5 <= n) {
-    if (in[i] != u'0' || (in[i + 1] | 0x20) != u'x' ||
-        !is_hex_digit(in[i + 2]) || !is_hex_digit(in[i + 3]) ||
-        is_hex_digit(in[i + 4]))
+  while (i + length < n) {
+    if (in[i] != form.prefix || !marks(in[i + 1]) ||
+        is_hex_digit(in[i + length]))
       break;
-    *out++ = upper_hex_digit(in[i + 2]);
-    *out++ = upper_hex_digit(in[i + 3]);
+    bool digits = true;
+    for (std::size_t k = 2; k < length; ++k) digits &= is_hex_digit(in[i + k]);
+    if (!digits) break;
+    for (std::size_t k = 2; k < length; ++k)
+      *out++ = upper_hex_digit(in[i + k]);
     ++run.items;
-    i += 4;
+    i += length;
     while (i < n && separates(in[i])) ++i;
   }
   return i;
@@ -152,10 +180,9 @@ extern const Kernels scalar_kernels;
 // their own and for what a vector decoder leaves after its last block.
 [[nodiscard]] std::size_t scalar_utf8_to_utf16(const unsigned char* in,
                                                std::size_t n, char16_t* out);
-// The portable read_0x_byte_items, for the sets that have none of their own.
-[[nodiscard]] ByteItemRun scalar_read_0x_byte_items(const char16_t* in,
-                                                    std::size_t n,
-                                                    char16_t* out);
+// The portable read_item_run, for the sets that have none of their own.
+[[nodiscard]] ItemRun scalar_read_item_run(const char16_t* in, std::size_t n,
+                                           const ItemForm& form, char16_t* out);
 
 struct KernelSet {
   std::string_view name;

@@ -577,50 +577,69 @@ TAVROLIN_AVX2 std::size_t utf8_to_utf16_avx2(const unsigned char* in,
   return static_cast<std::size_t>(out - start) + rest;
 }
 
-// How the vector sets read a run of 0x byte items
-// -----------------------------------------------
-// Each block of 64 units gives four masks, one bit a unit: Z ('0'), X ('x'
-// or 'X'), D (a hex digit) and S (a comma, blank or line feed); the next
-// block's masks give the four units an item may reach past the block. An
+// How the vector sets read a run of items
+// ----------------------------------------
+// Each block of 64 units gives four masks, one bit a unit: P (the prefix,
+// '0' or '\'), M (the marker, 'x' or 'X'), D (a hex digit) and S (a comma,
+// blank or line feed, where the form has separators); the next block's
+// masks give the units an item may reach past the block. With k digits an
 // item starts at every unit where
 //
-//   I = Z & X >> 1 & D >> 2 & D >> 3 & ~D >> 4
+//   I = P & M >> 1 & D >> 2 & ... & D >> (k + 1) & ~D >> (k + 2)
 //
-// and covers that unit and the three after it. The scalar loop would read
+// and covers that unit and the k + 1 after it. The scalar loop would read
 // the whole block exactly when every unit is covered by an item or is a
 // separator, and no item starts inside another (the one before the block
 // included, whose last units arrive as `carry`): after an item the loop
 // skips separators, and the first unit that is no separator must then start
-// the next item. Such a block hands out the two digits after each I bit;
-// at the first block that fails, the scalar loop goes on from the end of
-// the last item handed out and stops where it should.
+// the next item. Such a block hands out the digits of each I bit; at the
+// first block that fails, the scalar loop goes on from the end of the last
+// item handed out and stops where it should.
 
 // The four masks of 64 units.
 struct ItemMasks {
-  std::uint64_t zero;
-  std::uint64_t x;
+  std::uint64_t prefix;
+  std::uint64_t marker;
   std::uint64_t digit;
   std::uint64_t separator;
 };
 
-// The masks of `now` moved down by k, the next block's filling in.
-inline std::uint64_t ahead(std::uint64_t now, std::uint64_t next, int k) {
+// The masks of `now` moved down by k < 64, the next block's filling in.
+inline std::uint64_t ahead(std::uint64_t now, std::uint64_t next, unsigned k) {
   return now >> k | next << (64 - k);
+}
+
+// The bits of `starts` moved up by 1 to k, ORed, and what they put past
+// the block's end.
+struct Spread {
+  std::uint64_t here = 0;
+  std::uint64_t past = 0;
+};
+inline Spread spread(std::uint64_t starts, unsigned from, unsigned to) {
+  Spread s;
+  for (unsigned k = from; k <= to; ++k) {
+    s.here |= starts << k;
+    s.past |= starts >> (64 - k);
+  }
+  return s;
 }
 
 // The items that start in a block, or false when the scalar loop would not
 // read the whole block; `carry` takes the units the block's last items
 // cover in the next one.
 inline bool block_items(const ItemMasks& now, const ItemMasks& next,
-                        std::uint64_t& carry, std::uint64_t& items) {
-  const std::uint64_t starts =
-      now.zero & ahead(now.x, next.x, 1) & ahead(now.digit, next.digit, 2) &
-      ahead(now.digit, next.digit, 3) & ~ahead(now.digit, next.digit, 4);
-  const std::uint64_t inside = starts << 1 | starts << 2 | starts << 3;
-  const std::uint64_t covered = starts | inside | carry | now.separator;
-  if (covered != ~std::uint64_t{0} || (starts & (inside | carry)) != 0)
+                        const ItemForm& form, std::uint64_t& carry,
+                        std::uint64_t& items) {
+  const unsigned length = 2 + form.digits;
+  std::uint64_t starts = now.prefix & ahead(now.marker, next.marker, 1) &
+                         ~ahead(now.digit, next.digit, length);
+  for (unsigned k = 2; k < length; ++k)
+    starts &= ahead(now.digit, next.digit, k);
+  const Spread inside = spread(starts, 1, length - 1);
+  const std::uint64_t covered = starts | inside.here | carry | now.separator;
+  if (covered != ~std::uint64_t{0} || (starts & (inside.here | carry)) != 0)
     return false;
-  carry = starts >> 61 | starts >> 62 | starts >> 63;
+  carry = inside.past;
   items = starts;
   return true;
 }
@@ -640,52 +659,74 @@ TAVROLIN_AVX2 inline std::uint64_t digit_mask_avx2(__m256i bytes) {
       _mm256_cmpeq_epi8(_mm256_min_epu8(letter, splat8(5)), letter)));
 }
 
-TAVROLIN_AVX2 inline ItemMasks item_masks_avx2(const char16_t* in) {
+// Units above FF narrow to bytes that are none of the four.
+TAVROLIN_AVX2 inline ItemMasks item_masks_avx2(const char16_t* in,
+                                               const ItemForm& form) {
   const __m256i low = narrow(in);
   const __m256i high = narrow(in + 32);
-  const __m256i low_lower = _mm256_or_si256(low, splat8(0x20));
-  const __m256i high_lower = _mm256_or_si256(high, splat8(0x20));
-  return {item_mask_avx2(low, high, '0'),
-          item_mask_avx2(low_lower, high_lower, 'x'),
-          digit_mask_avx2(low) | digit_mask_avx2(high) << 32,
-          item_mask_avx2(low, high, ',') | item_mask_avx2(low, high, ' ') |
-              item_mask_avx2(low, high, '\n')};
+  const auto prefix = static_cast<char>(form.prefix);
+  const auto marker = static_cast<char>(form.marker);
+  const std::uint64_t marks =
+      form.either_case
+          ? item_mask_avx2(_mm256_or_si256(low, splat8(0x20)),
+                           _mm256_or_si256(high, splat8(0x20)), marker)
+          : item_mask_avx2(low, high, marker);
+  return {item_mask_avx2(low, high, prefix), marks,
+          digit_mask_avx2(low) | std::uint64_t{digit_mask_avx2(high)} << 32,
+          form.separated ? item_mask_avx2(low, high, ',') |
+                               item_mask_avx2(low, high, ' ') |
+                               item_mask_avx2(low, high, '\n')
+                         : 0};
 }
 
 // The first item of a run, by the scalar rule; false if in[0] starts none.
-inline bool first_byte_item(const char16_t* in, std::size_t n, char16_t*& out,
-                            ByteItemRun& run) {
-  return read_0x_byte_items_from(in, 0, std::min(n, std::size_t{5}), false, out,
-                                 run) != 0;
+inline bool first_item(const char16_t* in, std::size_t n, const ItemForm& form,
+                       char16_t*& out, ItemRun& run) {
+  return read_item_run_from(in, 0, std::min(n, form.length() + 1), form, false,
+                            out, run) != 0;
 }
 
-TAVROLIN_AVX2 ByteItemRun read_0x_byte_items(const char16_t* in, std::size_t n,
-                                             char16_t* out) {
-  ByteItemRun run;
-  if (!first_byte_item(in, n, out, run)) return run;
-  std::size_t last_end = 4;
+// Two or four digits at `from`, in uppercase, to out.
+inline void copy_digits(const char16_t* from, unsigned digits, char16_t*& out) {
+  if (digits == 2) {
+    std::uint32_t pair;
+    std::memcpy(&pair, from, sizeof pair);
+    pair -= pair >> 1 & pair & 0x00200020;
+    std::memcpy(out, &pair, sizeof pair);
+  } else {
+    std::uint64_t quad;
+    std::memcpy(&quad, from, sizeof quad);
+    quad -= quad >> 1 & quad & 0x0020002000200020;
+    std::memcpy(out, &quad, sizeof quad);
+  }
+  out += digits;
+}
+
+TAVROLIN_AVX2 ItemRun read_item_run(const char16_t* in, std::size_t n,
+                                    const ItemForm& form, char16_t* out) {
+  if (form.digits != 2 && form.digits != 4)
+    return scalar_read_item_run(in, n, form, out);
+  ItemRun run;
+  if (!first_item(in, n, form, out, run)) return run;
+  std::size_t last_end = form.length();
   std::uint64_t carry = 0;
-  std::size_t b = 4;
+  std::size_t b = last_end;
   if (b + 128 <= n) {
-    ItemMasks now = item_masks_avx2(in + b);
+    ItemMasks now = item_masks_avx2(in + b, form);
     for (; b + 128 <= n; b += 64) {
-      const ItemMasks next = item_masks_avx2(in + b + 64);
+      const ItemMasks next = item_masks_avx2(in + b + 64, form);
       std::uint64_t items = 0;
-      if (!block_items(now, next, carry, items)) break;
+      if (!block_items(now, next, form, carry, items)) break;
       run.items += static_cast<std::size_t>(std::popcount(items));
       for (; items != 0; items &= items - 1) {
         const auto at = b + static_cast<std::size_t>(std::countr_zero(items));
-        std::uint32_t pair;
-        std::memcpy(&pair, in + at + 2, sizeof pair);
-        pair -= pair >> 1 & pair & 0x00200020;
-        std::memcpy(out, &pair, sizeof pair);
-        out += 2;
-        last_end = at + 4;
+        copy_digits(in + at + 2, form.digits, out);
+        last_end = at + form.length();
       }
       now = next;
     }
   }
-  run.end = read_0x_byte_items_from(in, last_end, n, true, out, run);
+  run.end = read_item_run_from(in, last_end, n, form, true, out, run);
   return run;
 }
 
@@ -769,6 +810,7 @@ TAVROLIN_AVX512 inline std::size_t utf8_wide_block_to_utf16(
 // are hex digits (anything elsewhere). Units above FF saturate to bytes
 // that are none of the four.
 TAVROLIN_AVX512 inline ItemMasks item_masks_avx512(const char16_t* in,
+                                                   const ItemForm& form,
                                                    __m512i& upper) {
   // The masked forms, which GCC 12 does not take for reading an undefined
   // vector.
@@ -783,57 +825,66 @@ TAVROLIN_AVX512 inline ItemMasks item_masks_avx512(const char16_t* in,
       _mm512_cmple_epu8_mask(_mm512_sub_epi8(lower, _mm512_set1_epi8('a')),
                              _mm512_set1_epi8(5));
   const __mmask64 separator =
-      _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')) |
-      _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')) |
-      _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+      form.separated
+          ? _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')) |
+                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')) |
+                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'))
+          : 0;
   // a-f lose their 0x20 bit; bit 5 of a byte shifted down within its
   // 16-bit lane comes from bit 6 of the same byte.
   upper = _mm512_sub_epi8(
       bytes,
       _mm512_and_si512(_mm512_and_si512(_mm512_srli_epi16(bytes, 1), bytes),
                        _mm512_set1_epi8(0x20)));
-  return {_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('0')),
-          _mm512_cmpeq_epi8_mask(lower, _mm512_set1_epi8('x')), digit,
-          separator};
+  const auto prefix = static_cast<char>(form.prefix);
+  const auto marker = static_cast<char>(form.marker);
+  return {_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(prefix)),
+          _mm512_cmpeq_epi8_mask(form.either_case ? lower : bytes,
+                                 _mm512_set1_epi8(marker)),
+          digit, separator};
 }
 
 // As the AVX2 read, the digits of a block packed by one compress
 // instruction. The digits of the block's last items lie in the next block
 // and are taken with it, or one by one when it fails.
-TAVROLIN_AVX512 ByteItemRun read_0x_byte_items_avx512(const char16_t* in,
-                                                      std::size_t n,
-                                                      char16_t* out) {
-  ByteItemRun run;
-  if (!first_byte_item(in, n, out, run)) return run;
-  std::size_t last_end = 4;
+TAVROLIN_AVX512 ItemRun read_item_run_avx512(const char16_t* in, std::size_t n,
+                                             const ItemForm& form,
+                                             char16_t* out) {
+  if (form.digits != 2 && form.digits != 4)
+    return scalar_read_item_run(in, n, form, out);
+  ItemRun run;
+  if (!first_item(in, n, form, out, run)) return run;
+  const unsigned length = 2 + form.digits;
+  std::size_t last_end = length;
   std::uint64_t carry = 0;
   std::uint64_t carried_digits = 0;
-  std::size_t b = 4;
+  std::size_t b = last_end;
   if (b + 128 <= n) {
     __m512i upper_now;
-    ItemMasks now = item_masks_avx512(in + b, upper_now);
+    ItemMasks now = item_masks_avx512(in + b, form, upper_now);
     for (; b + 128 <= n; b += 64) {
       __m512i upper_next;
-      const ItemMasks next = item_masks_avx512(in + b + 64, upper_next);
+      const ItemMasks next = item_masks_avx512(in + b + 64, form, upper_next);
       std::uint64_t items = 0;
-      if (!block_items(now, next, carry, items)) break;
-      const std::uint64_t digits = carried_digits | items << 2 | items << 3;
-      carried_digits = items >> 62 | items >> 61;
+      if (!block_items(now, next, form, carry, items)) break;
+      const Spread digits = spread(items, 2, length - 1);
+      const std::uint64_t here = carried_digits | digits.here;
+      carried_digits = digits.past;
       // Widened in order: with the quarters' halves paired, the low and
       // high bytes of each 128-bit lane are the first and last 32 bytes.
-      const __m512i packed = _mm512_maskz_permutexvar_epi64(
+      const __m512i kept = _mm512_maskz_permutexvar_epi64(
           0xFF, _mm512_setr_epi64(0, 4, 1, 5, 2, 6, 3, 7),
-          _mm512_maskz_compress_epi8(digits, upper_now));
+          _mm512_maskz_compress_epi8(here, upper_now));
       const __m512i zero = _mm512_setzero_si512();
-      _mm512_storeu_si512(out, _mm512_unpacklo_epi8(packed, zero));
-      const auto count = static_cast<std::size_t>(std::popcount(digits));
+      _mm512_storeu_si512(out, _mm512_unpacklo_epi8(kept, zero));
+      const auto count = static_cast<std::size_t>(std::popcount(here));
       if (count > 32)
-        _mm512_storeu_si512(out + 32, _mm512_unpackhi_epi8(packed, zero));
+        _mm512_storeu_si512(out + 32, _mm512_unpackhi_epi8(kept, zero));
       out += count;
       if (items != 0) {
         run.items += static_cast<std::size_t>(std::popcount(items));
         last_end =
-            b + static_cast<std::size_t>(63 - std::countl_zero(items)) + 4;
+            b + static_cast<std::size_t>(63 - std::countl_zero(items)) + length;
       }
       now = next;
       upper_now = upper_next;
@@ -842,7 +893,7 @@ TAVROLIN_AVX512 ByteItemRun read_0x_byte_items_avx512(const char16_t* in,
   for (; carried_digits != 0; carried_digits &= carried_digits - 1)
     *out++ = upper_hex_digit(
         in[b + static_cast<std::size_t>(std::countr_zero(carried_digits))]);
-  run.end = read_0x_byte_items_from(in, last_end, n, true, out, run);
+  run.end = read_item_run_from(in, last_end, n, form, true, out, run);
   return run;
 }
 
@@ -907,19 +958,16 @@ TAVROLIN_AVX512 std::size_t utf8_to_utf16_avx512(const unsigned char* in,
 
 }  // namespace
 
-const Kernels avx2_kernels = {encode_units,      find_unpaired_surrogate,
-                              count_hex_digits,  hex_digits_to_bytes,
-                              utf16_from_bytes,  utf8_to_utf16_avx2,
-                              read_0x_byte_items};
+const Kernels avx2_kernels = {encode_units,     find_unpaired_surrogate,
+                              count_hex_digits, hex_digits_to_bytes,
+                              utf16_from_bytes, utf8_to_utf16_avx2,
+                              read_item_run};
 
 #if defined(TAVROLIN_AVX512_KERNELS)
-const Kernels avx512_kernels = {encode_units,
-                                find_unpaired_surrogate,
-                                count_hex_digits,
-                                hex_digits_to_bytes,
-                                utf16_from_bytes,
-                                utf8_to_utf16_avx512,
-                                read_0x_byte_items_avx512};
+const Kernels avx512_kernels = {encode_units,        find_unpaired_surrogate,
+                                count_hex_digits,    hex_digits_to_bytes,
+                                utf16_from_bytes,    utf8_to_utf16_avx512,
+                                read_item_run_avx512};
 #endif
 
 }  // namespace tavrolin::detail

@@ -68,18 +68,15 @@ bool utf16_from_bytes(const unsigned char* in, std::size_t units,
 
 }  // namespace
 
-const Kernels scalar_kernels = {encode_units,
-                                find_unpaired_surrogate,
-                                count_hex_digits,
-                                hex_digits_to_bytes,
-                                utf16_from_bytes,
-                                scalar_utf8_to_utf16,
-                                scalar_read_0x_byte_items};
+const Kernels scalar_kernels = {encode_units,        find_unpaired_surrogate,
+                                count_hex_digits,    hex_digits_to_bytes,
+                                utf16_from_bytes,    scalar_utf8_to_utf16,
+                                scalar_read_item_run};
 
-ByteItemRun scalar_read_0x_byte_items(const char16_t* in, std::size_t n,
-                                      char16_t* out) {
-  ByteItemRun run;
-  run.end = read_0x_byte_items_from(in, 0, n, false, out, run);
+ItemRun scalar_read_item_run(const char16_t* in, std::size_t n,
+                             const ItemForm& form, char16_t* out) {
+  ItemRun run;
+  run.end = read_item_run_from(in, 0, n, form, false, out, run);
   return run;
 }
 

@@ -292,21 +292,15 @@ bool utf16_from_bytes(const unsigned char* in, std::size_t units,
 
 }  // namespace
 
-const Kernels sse2_kernels = {encode_units,
-                              find_unpaired_surrogate,
-                              count_hex_digits,
-                              hex_digits_to_bytes,
-                              utf16_from_bytes,
-                              scalar_utf8_to_utf16,
-                              scalar_read_0x_byte_items};
+const Kernels sse2_kernels = {encode_units,        find_unpaired_surrogate,
+                              count_hex_digits,    hex_digits_to_bytes,
+                              utf16_from_bytes,    scalar_utf8_to_utf16,
+                              scalar_read_item_run};
 
-const Kernels ssse3_kernels = {encode_units,
-                               find_unpaired_surrogate,
-                               count_hex_digits,
-                               hex_digits_to_bytes_ssse3,
-                               utf16_from_bytes,
-                               scalar_utf8_to_utf16,
-                               scalar_read_0x_byte_items};
+const Kernels ssse3_kernels = {encode_units,        find_unpaired_surrogate,
+                               count_hex_digits,    hex_digits_to_bytes_ssse3,
+                               utf16_from_bytes,    scalar_utf8_to_utf16,
+                               scalar_read_item_run};
 
 }  // namespace tavrolin::detail
 

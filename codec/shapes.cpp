@@ -166,7 +166,7 @@ class ShapeReader {
   void read_all(bool need_prefix) {
     ShapeItem item;
     do {
-      if (shape_ == Shape::bytes_0x) read_0x_bytes_run();
+      read_item_run();
     } while (next(item));
     check_read(need_prefix);
   }
@@ -191,48 +191,72 @@ class ShapeReader {
     }
   }
 
-  // The run of "0x48" items at pos_, apart by commas, blanks and line
-  // feeds, read by the kernel set in one pass: the common case of read_0x,
-  // which takes over at anything else. Reads within the next `max_units`
-  // units, so at most max_units / 5 items, and returns how many it read.
-  std::size_t read_0x_bytes_run(
+  // The run of items at pos_ that this shape writes in one fixed form,
+  // read by the kernel set in one pass: the common case of 0x arrays and
+  // \x strings, which the general rules take over from at anything else.
+  // Reads within the next `max_units` units, so at most max_units /
+  // item_length() items, and returns how many it read; none for a shape
+  // without such a form.
+  std::size_t read_item_run(
       std::size_t max_units = std::numeric_limits<std::size_t>::max()) {
-    const auto& read = detail::active_kernels().read_0x_byte_items;
+    const detail::ItemForm* const form = item_form();
+    if (form == nullptr || !at_checkpoint()) return 0;
+    const auto& read = detail::active_kernels().read_item_run;
     const char16_t* const start = paste_.data() + pos_;
     const std::size_t span = std::min(paste_.size() - pos_, max_units);
     std::size_t items = 0;
     std::size_t end = 0;
     if (out_ != nullptr) {
       const std::size_t before = out_->size();
-      detail::append_uninitialized(*out_, span / 2 + 64);
-      const detail::ByteItemRun run = read(start, span, out_->data() + before);
-      out_->resize(before + 2 * run.items);
+      detail::append_uninitialized(*out_, 2 * span / 3 + 64);
+      const detail::ItemRun run =
+          read(start, span, *form, out_->data() + before);
+      out_->resize(before + form->digits * run.items);
       items = run.items;
       end = run.end;
     } else {
       // Counted only: the digits go to a small room a piece at a time. A
       // piece ends before a unit that may continue the run, so the next one
       // starts where its last item's separators end.
-      constexpr std::size_t kPiece = 8192;
-      char16_t room[kPiece / 2 + 64];
+      constexpr std::size_t kPiece = 6144;
+      char16_t room[2 * kPiece / 3 + 64];
       for (;;) {
         const std::size_t piece = std::min(span - end, kPiece);
-        const detail::ByteItemRun run = read(start + end, piece, room);
+        const detail::ItemRun run = read(start + end, piece, *form, room);
         items += run.items;
         end += run.end;
         if (run.items == 0 || piece < kPiece) break;
       }
     }
-    digit_ += 2 * items;
+    digit_ += form->digits * items;
     counts.items += items;
     counts.prefixes += items;
     pos_ += end;
     return items;
   }
+  // Units an item of the shape's fixed form takes at least.
+  [[nodiscard]] std::size_t item_length() const {
+    const detail::ItemForm* const form = item_form();
+    return form == nullptr ? 1 : form->length();
+  }
 
   ShapeCounts counts;
 
  private:
+  // The one form a run of this shape's items may take, if any.
+  [[nodiscard]] const detail::ItemForm* item_form() const {
+    switch (shape_) {
+      case Shape::bytes_0x:
+        return &detail::kBytes0x;
+      case Shape::units_0x:
+        return &detail::kUnits0x;
+      case Shape::x_escapes:
+        return &detail::kByteEscapes;
+      default:
+        return nullptr;
+    }
+  }
+
   // --- output ---
   void emit_byte(unsigned byte) {
     if (out_ != nullptr) {
@@ -1196,10 +1220,11 @@ ShapeMap ShapeMap::build(std::u16string_view paste, Shape shape) {
         map.checkpoints_.push_back(reader.checkpoint());
         since = 0;
       }
-      // A run of 0x bytes, up to the next checkpoint at most.
-      if (shape == Shape::bytes_0x && since < kCheckpointItems) {
-        const std::size_t run =
-            reader.read_0x_bytes_run((kCheckpointItems - since) * 5 + 4);
+      // A run of items in the shape's fixed form, up to the next checkpoint
+      // at most.
+      if (since < kCheckpointItems) {
+        const std::size_t run = reader.read_item_run(
+            (kCheckpointItems - since) * reader.item_length());
         since += run;
         if (run != 0) continue;
       }

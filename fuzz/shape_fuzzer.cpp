@@ -150,32 +150,34 @@ void check_written(const std::uint8_t* data, std::size_t size) {
   }
 }
 
-// The run of 0x byte items as every kernel set reads it, from each unit
-// that starts one, against the scalar loop. Input and room are exactly as
-// long as a set may use, so the sanitizers see any access past them.
-void check_byte_items(const std::u16string& paste) {
+// The runs of items in each fixed form as every kernel set reads them, from
+// each unit that starts one, against the scalar loop. Input and room are
+// exactly as long as a set may use, so the sanitizers see any access past
+// them.
+void check_item_runs(const std::u16string& paste) {
   using namespace tavrolin::detail;
-  for (std::size_t from = 0; from < paste.size(); ++from) {
-    if (paste[from] != u'0') continue;
-    const std::vector<char16_t> in(
-        paste.begin() + static_cast<std::ptrdiff_t>(from), paste.end());
-    std::vector<char16_t> want(in.size() / 2 + 64);
-    const ByteItemRun want_run =
-        scalar_read_0x_byte_items(in.data(), in.size(), want.data());
-    for (const KernelSet& set : runnable_kernel_sets()) {
-      std::vector<char16_t> got(in.size() / 2 + 64);
-      const ByteItemRun got_run =
-          set.kernels->read_0x_byte_items(in.data(), in.size(), got.data());
-      if (got_run.end != want_run.end || got_run.items != want_run.items)
-        fail("0x byte run ends elsewhere", paste);
-      if (!std::equal(
-              want.begin(),
-              want.begin() + static_cast<std::ptrdiff_t>(2 * want_run.items),
-              got.begin()))
-        fail("0x byte run digits differ", paste);
+  for (const ItemForm& form : {kBytes0x, kUnits0x, kByteEscapes}) {
+    for (std::size_t from = 0; from < paste.size(); ++from) {
+      if (paste[from] != form.prefix) continue;
+      const std::vector<char16_t> in(
+          paste.begin() + static_cast<std::ptrdiff_t>(from), paste.end());
+      std::vector<char16_t> want(2 * in.size() / 3 + 64);
+      const ItemRun want_run =
+          scalar_read_item_run(in.data(), in.size(), form, want.data());
+      for (const KernelSet& set : runnable_kernel_sets()) {
+        std::vector<char16_t> got(2 * in.size() / 3 + 64);
+        const ItemRun got_run =
+            set.kernels->read_item_run(in.data(), in.size(), form, got.data());
+        if (got_run.end != want_run.end || got_run.items != want_run.items)
+          fail("a run of items ends elsewhere", paste);
+        const auto kept =
+            static_cast<std::ptrdiff_t>(form.digits * want_run.items);
+        if (!std::equal(want.begin(), want.begin() + kept, got.begin()))
+          fail("a run of items hands out other digits", paste);
+      }
+      // Later starts inside this run read the same; go on after it.
+      if (want_run.end > 1) from += want_run.end - 1;
     }
-    // Later starts inside this run read the same; go on after it.
-    if (want_run.end > 1) from += want_run.end - 1;
   }
 }
 
@@ -190,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // Each byte as one unit: the wrappers are ASCII, so most inputs reach
   // deep into the readers.
   check_paste(std::u16string(data, data + size));
-  check_byte_items(std::u16string(data, data + size));
+  check_item_runs(std::u16string(data, data + size));
   // The input as UTF-16 units, as a pasted text reaches the reader.
   std::u16string units(size / 2, u'\0');
   if (!units.empty()) std::memcpy(units.data(), data, units.size() * 2);

@@ -324,11 +324,11 @@ TEST_P(KernelSetTest, Utf8ToUtf16RejectsAsScalarAtEveryPosition) {
   }
 }
 
-// "0x48" items with every separator the run takes, in both cases, and a
-// unit that breaks the run put at each position of the first blocks: the
-// vector sets must stop, and hand out the same digits, exactly where the
-// scalar loop does.
-TEST_P(KernelSetTest, ZeroXByteItemsStopAsScalar) {
+// Items in each form with every separator the run takes (none for escapes),
+// digits and markers in both cases, and a unit that breaks the run put at
+// each position of the first blocks: the vector sets must stop, and hand
+// out the same digits, exactly where the scalar loop does.
+TEST_P(KernelSetTest, ItemRunsStopAsScalar) {
   const char16_t* const separators[] = {u", ",    u",",  u" ", u"\n",
                                         u",\n  ", u" ,", u",,"};
   const struct {
@@ -336,45 +336,52 @@ TEST_P(KernelSetTest, ZeroXByteItemsStopAsScalar) {
     const char* why;
   } breaks[] = {
       {u"", "nothing breaks the run"},
-      {u"0x489", "an item with a third digit"},
-      {u"0x4,", "an item with one digit"},
+      {u"0x489", "a 0x item with a digit too many"},
+      {u"0x4,", "a 0x item with one digit"},
+      {u"\\x4A4", "an escape with a digit too many"},
+      {u"\\X48", "an escape with an uppercase marker"},
       {u"\t", "a tab, left to the general rules"},
       {u"0x480x49", "two items with no separator"},
       {u"};", "the end of an array"},
       {u"0x", "a prefix with no digits"},
       {u"\u0130x48", "a unit whose low byte is '0'"},
       {u"0\u0178", "a unit whose low byte is 'x'"},
+      {u"\u015Cx48", "a unit whose low byte is '\\'"},
       {u"0x4\uFF10", "a full-width digit"},
       {u"\xD83D\xDE00", "a surrogate pair"},
   };
   const std::u16string digits = u"0123456789abcdefABCDEF";
-  for (const auto& fault : breaks) {
-    for (std::size_t at = 0; at < 160; ++at) {
-      std::u16string paste;
-      while (paste.size() < max_length) {
-        paste += random() % 2 == 0 ? u"0x" : u"0X";
-        paste += pick(digits);
-        paste += pick(digits);
-        paste += separators[random() % std::size(separators)];
+  for (const ItemForm& form : {kBytes0x, kUnits0x, kByteEscapes}) {
+    for (const auto& fault : breaks) {
+      for (std::size_t at = 0; at < 160; ++at) {
+        std::u16string paste;
+        while (paste.size() < max_length) {
+          paste += form.prefix;
+          paste += form.either_case && random() % 2 == 0 ? u'X' : form.marker;
+          for (unsigned k = 0; k < form.digits; ++k) paste += pick(digits);
+          if (form.separated)
+            paste += separators[random() % std::size(separators)];
+        }
+        paste.insert(std::min(at, paste.size()), fault.units);
+        const std::string where = std::string(fault.why) + " at " +
+                                  std::to_string(at) + ", " +
+                                  std::to_string(form.digits) + " digits";
+        for (std::size_t n = 0; n <= paste.size(); n += n < 80 ? 1 : 7) {
+          std::u16string want(2 * n / 3 + 64, sentinel);
+          std::u16string got = want;
+          const ItemRun want_run =
+              scalar.read_item_run(paste.data(), n, form, want.data());
+          const ItemRun got_run =
+              tested.read_item_run(paste.data(), n, form, got.data());
+          ASSERT_EQ(got_run.end, want_run.end) << where << ", length " << n;
+          ASSERT_EQ(got_run.items, want_run.items) << where << ", length " << n;
+          // Past the digits a vector set may leave anything in the room.
+          const std::size_t kept = form.digits * want_run.items;
+          ASSERT_EQ(got.substr(0, kept), want.substr(0, kept))
+              << where << ", length " << n;
+        }
+        if (fault.units.empty()) break;
       }
-      paste.insert(std::min(at, paste.size()), fault.units);
-      for (std::size_t n = 0; n <= paste.size(); n += n < 80 ? 1 : 7) {
-        std::u16string want(n / 2 + 64, sentinel);
-        std::u16string got = want;
-        const ByteItemRun want_run =
-            scalar.read_0x_byte_items(paste.data(), n, want.data());
-        const ByteItemRun got_run =
-            tested.read_0x_byte_items(paste.data(), n, got.data());
-        ASSERT_EQ(got_run.end, want_run.end)
-            << fault.why << " at " << at << ", length " << n;
-        ASSERT_EQ(got_run.items, want_run.items)
-            << fault.why << " at " << at << ", length " << n;
-        // Past the digits a vector set may leave anything in the room.
-        ASSERT_EQ(got.substr(0, 2 * got_run.items),
-                  want.substr(0, 2 * want_run.items))
-            << fault.why << " at " << at << ", length " << n;
-      }
-      if (fault.units.empty()) break;
     }
   }
 }
