@@ -21,26 +21,44 @@ struct HexScan {
   std::size_t surrogate_pairs = 0;
 };
 
-// How the items of a run are written: a prefix of two units (the second,
-// the marker, in either case when `either_case`), exactly `digits` hex
-// digits and no more, and, when `separated`, any commas, blanks and line
-// feeds after each.
+// How the items of a run are written: a prefix of one or two units (the
+// first, then the marker; either in either case when folded), exactly
+// `digits` hex digits and no more, and, when `separated`, any commas,
+// blanks and line feeds after each. Where `no_surrogates`, an item whose
+// four digits name a surrogate (D800-DFFF) ends the run, for the general
+// rules to pair or refuse.
 struct ItemForm {
-  char16_t prefix;
-  char16_t marker;
-  bool either_case;
-  unsigned digits;
+  char16_t prefix;  // lowercase where folded
+  char16_t marker;  // none: 0
+  bool fold_prefix;
+  bool fold_marker;
+  unsigned digits;  // 2 or 4 for the vector sets
   bool separated;
+  bool no_surrogates;
 
+  // Units before an item's digits.
+  [[nodiscard]] constexpr std::size_t prefix_length() const {
+    return marker == 0 ? 1 : 2;
+  }
   // Units an item takes: its prefix and digits.
-  [[nodiscard]] constexpr std::size_t length() const { return 2 + digits; }
+  [[nodiscard]] constexpr std::size_t length() const {
+    return prefix_length() + digits;
+  }
 };
 // "0x48, ": bytes in a C, C# or Java array, a Python list.
-inline constexpr ItemForm kBytes0x{u'0', u'x', true, 2, true};
+inline constexpr ItemForm kBytes0x{u'0', u'x', false, true, 2, true, false};
 // "0x0048, ": 16-bit units in a uint16_t or wchar_t array.
-inline constexpr ItemForm kUnits0x{u'0', u'x', true, 4, true};
+inline constexpr ItemForm kUnits0x{u'0', u'x', false, true, 4, true, false};
 // "\x48\x65": escapes one after another, bare or in a string.
-inline constexpr ItemForm kByteEscapes{u'\\', u'x', false, 2, false};
+inline constexpr ItemForm kByteEscapes{u'\\', u'x',  false, false,
+                                       2,     false, false};
+// "%48%65": URL encoding without literal characters.
+inline constexpr ItemForm kPercentBytes{u'%', 0, false, false, 2, false, false};
+// "\u0048\u0065": UTF-16 escapes of characters outside the surrogates.
+inline constexpr ItemForm kUnitEscapes{u'\\', u'u',  false, false,
+                                       4,     false, true};
+// "U+0048 U+0065": code points of four digits outside the surrogates.
+inline constexpr ItemForm kCodePoints{u'u', u'+', true, false, 4, true, true};
 
 // What one run of items gave.
 struct ItemRun {
@@ -151,20 +169,26 @@ inline std::size_t read_item_run_from(const char16_t* in, std::size_t i,
   const auto separates = [&](char16_t c) {
     return form.separated && (c == u',' || c == u' ' || c == u'\n');
   };
-  const auto marks = [&](char16_t c) {
-    return (form.either_case ? c | 0x20 : c) == form.marker;
+  const auto is = [](char16_t c, char16_t want, bool fold) {
+    return (fold ? c | 0x20 : c) == want;
   };
+  const std::size_t first = form.prefix_length();
   const std::size_t length = form.length();
   if (after_item)
     while (i < n && separates(in[i])) ++i;
   while (i + length < n) {
-    if (in[i] != form.prefix || !marks(in[i + 1]) ||
+    if (!is(in[i], form.prefix, form.fold_prefix) ||
+        (first == 2 && !is(in[i + 1], form.marker, form.fold_marker)) ||
         is_hex_digit(in[i + length]))
       break;
     bool digits = true;
-    for (std::size_t k = 2; k < length; ++k) digits &= is_hex_digit(in[i + k]);
+    for (std::size_t k = first; k < length; ++k)
+      digits &= is_hex_digit(in[i + k]);
     if (!digits) break;
-    for (std::size_t k = 2; k < length; ++k)
+    if (form.no_surrogates && (in[i + first] | 0x20) == u'd' &&
+        hex_nibble(in[i + first + 1]) >= 8)
+      break;
+    for (std::size_t k = first; k < length; ++k)
       *out++ = upper_hex_digit(in[i + k]);
     ++run.items;
     i += length;

@@ -579,38 +579,45 @@ TAVROLIN_AVX2 std::size_t utf8_to_utf16_avx2(const unsigned char* in,
 
 // How the vector sets read a run of items
 // ----------------------------------------
-// Each block of 64 units gives four masks, one bit a unit: P (the prefix,
-// '0' or '\'), M (the marker, 'x' or 'X'), D (a hex digit) and S (a comma,
-// blank or line feed, where the form has separators); the next block's
-// masks give the units an item may reach past the block. With k digits an
-// item starts at every unit where
+// Each block of 64 units gives masks, one bit a unit: P (the prefix, '0',
+// '\', '%' or 'U'), M (the marker, 'x' or '+', where the form has one), D (a
+// hex digit) and S (a comma, blank or line feed, where the form has
+// separators); the next block's masks give the units an item may reach past
+// the block. With a prefix of two units and k digits an item starts at
+// every unit where
 //
 //   I = P & M >> 1 & D >> 2 & ... & D >> (k + 1) & ~D >> (k + 2)
 //
-// and covers that unit and the k + 1 after it. The scalar loop would read
-// the whole block exactly when every unit is covered by an item or is a
-// separator, and no item starts inside another (the one before the block
-// included, whose last units arrive as `carry`): after an item the loop
-// skips separators, and the first unit that is no separator must then start
-// the next item. Such a block hands out the digits of each I bit; at the
-// first block that fails, the scalar loop goes on from the end of the last
-// item handed out and stops where it should.
+// and covers that unit and the k + 1 after it; with one unit, the shifts
+// are one less. Forms that leave surrogates to the general rules also clear
+// the I bits whose first digits are D and 8-F (masks of 'd' and of the
+// digits 8-F). The scalar loop would read the whole block exactly when
+// every unit is covered by an item or is a separator, and no item starts
+// inside another (the one before the block included, whose last units
+// arrive as `carry`): after an item the loop skips separators, and the
+// first unit that is no separator must then start the next item. Such a
+// block hands out the digits of each I bit; at the first block that fails,
+// the scalar loop goes on from the end of the last item handed out and
+// stops where it should.
 
-// The four masks of 64 units.
+// The masks of 64 units.
 struct ItemMasks {
   std::uint64_t prefix;
   std::uint64_t marker;
   std::uint64_t digit;
   std::uint64_t separator;
+  // Only for forms without surrogates.
+  std::uint64_t d = 0;
+  std::uint64_t high = 0;
 };
 
 // The masks of `now` moved down by k < 64, the next block's filling in.
 inline std::uint64_t ahead(std::uint64_t now, std::uint64_t next, unsigned k) {
-  return now >> k | next << (64 - k);
+  return k == 0 ? now : now >> k | next << (64 - k);
 }
 
-// The bits of `starts` moved up by 1 to k, ORed, and what they put past
-// the block's end.
+// The bits of `starts` moved up by `from` to `to`, ORed, and what they put
+// past the block's end.
 struct Spread {
   std::uint64_t here = 0;
   std::uint64_t past = 0;
@@ -630,11 +637,15 @@ inline Spread spread(std::uint64_t starts, unsigned from, unsigned to) {
 inline bool block_items(const ItemMasks& now, const ItemMasks& next,
                         const ItemForm& form, std::uint64_t& carry,
                         std::uint64_t& items) {
-  const unsigned length = 2 + form.digits;
-  std::uint64_t starts = now.prefix & ahead(now.marker, next.marker, 1) &
-                         ~ahead(now.digit, next.digit, length);
-  for (unsigned k = 2; k < length; ++k)
+  const auto first = static_cast<unsigned>(form.prefix_length());
+  const auto length = static_cast<unsigned>(form.length());
+  std::uint64_t starts = now.prefix & ~ahead(now.digit, next.digit, length);
+  if (first == 2) starts &= ahead(now.marker, next.marker, 1);
+  for (unsigned k = first; k < length; ++k)
     starts &= ahead(now.digit, next.digit, k);
+  if (form.no_surrogates)
+    starts &=
+        ~(ahead(now.d, next.d, first) & ahead(now.high, next.high, first + 1));
   const Spread inside = spread(starts, 1, length - 1);
   const std::uint64_t covered = starts | inside.here | carry | now.separator;
   if (covered != ~std::uint64_t{0} || (starts & (inside.here | carry)) != 0)
@@ -650,33 +661,48 @@ TAVROLIN_AVX2 inline std::uint64_t item_mask_avx2(__m256i low, __m256i high,
          std::uint64_t{mask_of(_mm256_cmpeq_epi8(high, splat8(c)))} << 32;
 }
 
-TAVROLIN_AVX2 inline std::uint64_t digit_mask_avx2(__m256i bytes) {
-  const __m256i digit = _mm256_sub_epi8(bytes, splat8('0'));
-  const __m256i letter =
-      _mm256_sub_epi8(_mm256_or_si256(bytes, splat8(0x20)), splat8('a'));
-  return mask_of(_mm256_or_si256(
-      _mm256_cmpeq_epi8(_mm256_min_epu8(digit, splat8(9)), digit),
-      _mm256_cmpeq_epi8(_mm256_min_epu8(letter, splat8(5)), letter)));
+// Bytes b with b - from <= span, unsigned.
+TAVROLIN_AVX2 inline unsigned range_mask_avx2(__m256i bytes, char from,
+                                              char span) {
+  const __m256i moved = _mm256_sub_epi8(bytes, splat8(from));
+  return mask_of(
+      _mm256_cmpeq_epi8(_mm256_min_epu8(moved, splat8(span)), moved));
 }
 
-// Units above FF narrow to bytes that are none of the four.
+TAVROLIN_AVX2 inline std::uint64_t digit_mask_avx2(__m256i low, __m256i high,
+                                                   char from, char span) {
+  return range_mask_avx2(low, from, span) |
+         std::uint64_t{range_mask_avx2(high, from, span)} << 32;
+}
+
+// Units above FF narrow to bytes that are none of the masks' units.
 TAVROLIN_AVX2 inline ItemMasks item_masks_avx2(const char16_t* in,
                                                const ItemForm& form) {
   const __m256i low = narrow(in);
   const __m256i high = narrow(in + 32);
-  const auto prefix = static_cast<char>(form.prefix);
-  const auto marker = static_cast<char>(form.marker);
-  const std::uint64_t marks =
-      form.either_case
-          ? item_mask_avx2(_mm256_or_si256(low, splat8(0x20)),
-                           _mm256_or_si256(high, splat8(0x20)), marker)
-          : item_mask_avx2(low, high, marker);
-  return {item_mask_avx2(low, high, prefix), marks,
-          digit_mask_avx2(low) | std::uint64_t{digit_mask_avx2(high)} << 32,
-          form.separated ? item_mask_avx2(low, high, ',') |
-                               item_mask_avx2(low, high, ' ') |
-                               item_mask_avx2(low, high, '\n')
-                         : 0};
+  const __m256i folded_low = _mm256_or_si256(low, splat8(0x20));
+  const __m256i folded_high = _mm256_or_si256(high, splat8(0x20));
+  ItemMasks masks{
+      form.fold_prefix
+          ? item_mask_avx2(folded_low, folded_high,
+                           static_cast<char>(form.prefix))
+          : item_mask_avx2(low, high, static_cast<char>(form.prefix)),
+      form.marker == 0 ? 0
+      : form.fold_marker
+          ? item_mask_avx2(folded_low, folded_high,
+                           static_cast<char>(form.marker))
+          : item_mask_avx2(low, high, static_cast<char>(form.marker)),
+      digit_mask_avx2(low, high, '0', 9) |
+          digit_mask_avx2(folded_low, folded_high, 'a', 5),
+      form.separated
+          ? item_mask_avx2(low, high, ',') | item_mask_avx2(low, high, ' ') |
+                item_mask_avx2(low, high, '\n')
+          : 0};
+  if (form.no_surrogates) {
+    masks.d = item_mask_avx2(folded_low, folded_high, 'd');
+    masks.high = masks.digit & ~digit_mask_avx2(low, high, '0', 7);
+  }
+  return masks;
 }
 
 // The first item of a run, by the scalar rule; false if in[0] starts none.
@@ -708,6 +734,7 @@ TAVROLIN_AVX2 ItemRun read_item_run(const char16_t* in, std::size_t n,
     return scalar_read_item_run(in, n, form, out);
   ItemRun run;
   if (!first_item(in, n, form, out, run)) return run;
+  const std::size_t first = form.prefix_length();
   std::size_t last_end = form.length();
   std::uint64_t carry = 0;
   std::size_t b = last_end;
@@ -720,7 +747,7 @@ TAVROLIN_AVX2 ItemRun read_item_run(const char16_t* in, std::size_t n,
       run.items += static_cast<std::size_t>(std::popcount(items));
       for (; items != 0; items &= items - 1) {
         const auto at = b + static_cast<std::size_t>(std::countr_zero(items));
-        copy_digits(in + at + 2, form.digits, out);
+        copy_digits(in + at + first, form.digits, out);
         last_end = at + form.length();
       }
       now = next;
@@ -809,6 +836,18 @@ TAVROLIN_AVX512 inline std::size_t utf8_wide_block_to_utf16(
 // The masks of 64 units, and those units as bytes, in uppercase where they
 // are hex digits (anything elsewhere). Units above FF saturate to bytes
 // that are none of the four.
+TAVROLIN_AVX512 inline std::uint64_t unit_mask_avx512(__m512i bytes,
+                                                      char16_t c) {
+  return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(c)));
+}
+
+// Bytes b with b - from <= span, unsigned.
+TAVROLIN_AVX512 inline std::uint64_t range_mask_avx512(__m512i bytes, char from,
+                                                       char span) {
+  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(from)),
+                                _mm512_set1_epi8(span));
+}
+
 TAVROLIN_AVX512 inline ItemMasks item_masks_avx512(const char16_t* in,
                                                    const ItemForm& form,
                                                    __m512i& upper) {
@@ -818,30 +857,28 @@ TAVROLIN_AVX512 inline ItemMasks item_masks_avx512(const char16_t* in,
       _mm512_packus_epi16(_mm512_loadu_si512(in), _mm512_loadu_si512(in + 32));
   const __m512i bytes = _mm512_maskz_permutexvar_epi64(
       0xFF, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), packed);
-  const __m512i lower = _mm512_or_si512(bytes, _mm512_set1_epi8(0x20));
-  const __mmask64 digit =
-      _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('0')),
-                             _mm512_set1_epi8(9)) |
-      _mm512_cmple_epu8_mask(_mm512_sub_epi8(lower, _mm512_set1_epi8('a')),
-                             _mm512_set1_epi8(5));
-  const __mmask64 separator =
+  const __m512i folded = _mm512_or_si512(bytes, _mm512_set1_epi8(0x20));
+  ItemMasks masks{
+      unit_mask_avx512(form.fold_prefix ? folded : bytes, form.prefix),
+      form.marker == 0
+          ? 0
+          : unit_mask_avx512(form.fold_marker ? folded : bytes, form.marker),
+      range_mask_avx512(bytes, '0', 9) | range_mask_avx512(folded, 'a', 5),
       form.separated
-          ? _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')) |
-                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')) |
-                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'))
-          : 0;
+          ? unit_mask_avx512(bytes, u',') | unit_mask_avx512(bytes, u' ') |
+                unit_mask_avx512(bytes, u'\n')
+          : 0};
+  if (form.no_surrogates) {
+    masks.d = unit_mask_avx512(folded, u'd');
+    masks.high = masks.digit & ~range_mask_avx512(bytes, '0', 7);
+  }
   // a-f lose their 0x20 bit; bit 5 of a byte shifted down within its
   // 16-bit lane comes from bit 6 of the same byte.
   upper = _mm512_sub_epi8(
       bytes,
       _mm512_and_si512(_mm512_and_si512(_mm512_srli_epi16(bytes, 1), bytes),
                        _mm512_set1_epi8(0x20)));
-  const auto prefix = static_cast<char>(form.prefix);
-  const auto marker = static_cast<char>(form.marker);
-  return {_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(prefix)),
-          _mm512_cmpeq_epi8_mask(form.either_case ? lower : bytes,
-                                 _mm512_set1_epi8(marker)),
-          digit, separator};
+  return masks;
 }
 
 // As the AVX2 read, the digits of a block packed by one compress
@@ -854,7 +891,8 @@ TAVROLIN_AVX512 ItemRun read_item_run_avx512(const char16_t* in, std::size_t n,
     return scalar_read_item_run(in, n, form, out);
   ItemRun run;
   if (!first_item(in, n, form, out, run)) return run;
-  const unsigned length = 2 + form.digits;
+  const auto first = static_cast<unsigned>(form.prefix_length());
+  const auto length = static_cast<unsigned>(form.length());
   std::size_t last_end = length;
   std::uint64_t carry = 0;
   std::uint64_t carried_digits = 0;
@@ -867,7 +905,7 @@ TAVROLIN_AVX512 ItemRun read_item_run_avx512(const char16_t* in, std::size_t n,
       const ItemMasks next = item_masks_avx512(in + b + 64, form, upper_next);
       std::uint64_t items = 0;
       if (!block_items(now, next, form, carry, items)) break;
-      const Spread digits = spread(items, 2, length - 1);
+      const Spread digits = spread(items, first, length - 1);
       const std::uint64_t here = carried_digits | digits.here;
       carried_digits = digits.past;
       // Widened in order: with the quarters' halves paired, the low and

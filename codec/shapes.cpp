@@ -192,8 +192,9 @@ class ShapeReader {
   }
 
   // The run of items at pos_ that this shape writes in one fixed form,
-  // read by the kernel set in one pass: the common case of 0x arrays and
-  // \x strings, which the general rules take over from at anything else.
+  // read by the kernel set in one pass: the common case of 0x arrays,
+  // escapes, %XX and U+ code points, which the general rules take over
+  // from at anything else.
   // Reads within the next `max_units` units, so at most max_units /
   // item_length() items, and returns how many it read; none for a shape
   // without such a form.
@@ -231,6 +232,7 @@ class ShapeReader {
     digit_ += form->digits * items;
     counts.items += items;
     counts.prefixes += items;
+    if (shape_ == Shape::u_escapes) wide_escapes_ += items;
     pos_ += end;
     return items;
   }
@@ -252,6 +254,12 @@ class ShapeReader {
         return &detail::kUnits0x;
       case Shape::x_escapes:
         return &detail::kByteEscapes;
+      case Shape::percent:
+        return &detail::kPercentBytes;
+      case Shape::u_escapes:
+        return &detail::kUnitEscapes;
+      case Shape::code_points:
+        return &detail::kCodePoints;
       default:
         return nullptr;
     }

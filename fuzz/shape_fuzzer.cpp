@@ -156,9 +156,11 @@ void check_written(const std::uint8_t* data, std::size_t size) {
 // them.
 void check_item_runs(const std::u16string& paste) {
   using namespace tavrolin::detail;
-  for (const ItemForm& form : {kBytes0x, kUnits0x, kByteEscapes}) {
+  for (const ItemForm& form : {kBytes0x, kUnits0x, kByteEscapes, kPercentBytes,
+                               kUnitEscapes, kCodePoints}) {
     for (std::size_t from = 0; from < paste.size(); ++from) {
-      if (paste[from] != form.prefix) continue;
+      if ((form.fold_prefix ? paste[from] | 0x20 : paste[from]) != form.prefix)
+        continue;
       const std::vector<char16_t> in(
           paste.begin() + static_cast<std::ptrdiff_t>(from), paste.end());
       std::vector<char16_t> want(2 * in.size() / 3 + 64);

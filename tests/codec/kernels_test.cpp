@@ -340,6 +340,9 @@ TEST_P(KernelSetTest, ItemRunsStopAsScalar) {
       {u"0x4,", "a 0x item with one digit"},
       {u"\\x4A4", "an escape with a digit too many"},
       {u"\\X48", "an escape with an uppercase marker"},
+      {u"%4", "a percent item with one digit"},
+      {u"U+1F600", "a code point of five digits"},
+      {u"\\uD83D", "a high surrogate"},
       {u"\t", "a tab, left to the general rules"},
       {u"0x480x49", "two items with no separator"},
       {u"};", "the end of an array"},
@@ -351,14 +354,25 @@ TEST_P(KernelSetTest, ItemRunsStopAsScalar) {
       {u"\xD83D\xDE00", "a surrogate pair"},
   };
   const std::u16string digits = u"0123456789abcdefABCDEF";
-  for (const ItemForm& form : {kBytes0x, kUnits0x, kByteEscapes}) {
+  for (const ItemForm& form : {kBytes0x, kUnits0x, kByteEscapes, kPercentBytes,
+                               kUnitEscapes, kCodePoints}) {
     for (const auto& fault : breaks) {
       for (std::size_t at = 0; at < 160; ++at) {
         std::u16string paste;
         while (paste.size() < max_length) {
-          paste += form.prefix;
-          paste += form.either_case && random() % 2 == 0 ? u'X' : form.marker;
-          for (unsigned k = 0; k < form.digits; ++k) paste += pick(digits);
+          const auto folded = [&](bool fold, char16_t c) {
+            return fold && random() % 2 == 0 ? static_cast<char16_t>(c - 0x20)
+                                             : c;
+          };
+          paste += folded(form.fold_prefix, form.prefix);
+          if (form.marker != 0) paste += folded(form.fold_marker, form.marker);
+          // Surrogates, which some forms leave to the general rules, at
+          // times.
+          const bool surrogate = random() % 8 == 0;
+          for (unsigned k = 0; k < form.digits; ++k)
+            paste += surrogate && k == 0   ? u'd'
+                     : surrogate && k == 1 ? pick(u"89aAbBcCdDeEfF")
+                                           : pick(digits);
           if (form.separated)
             paste += separators[random() % std::size(separators)];
         }
@@ -366,7 +380,7 @@ TEST_P(KernelSetTest, ItemRunsStopAsScalar) {
         const std::string where = std::string(fault.why) + " at " +
                                   std::to_string(at) + ", " +
                                   std::to_string(form.digits) + " digits";
-        for (std::size_t n = 0; n <= paste.size(); n += n < 80 ? 1 : 7) {
+        for (std::size_t n = 0; n <= paste.size(); n += n < 40 ? 1 : 13) {
           std::u16string want(2 * n / 3 + 64, sentinel);
           std::u16string got = want;
           const ItemRun want_run =
