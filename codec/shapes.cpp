@@ -164,6 +164,9 @@ class ShapeReader {
 
   // Reads every item, then checks what was read.
   void read_all(bool need_prefix) {
+    // Only the digits and counts are wanted: a line's items are counted,
+    // not set up one by one.
+    itemize_ = false;
     ShapeItem item;
     do {
       read_item_run();
@@ -777,6 +780,11 @@ class ShapeReader {
     return true;
   }
   void push_byte_item(std::size_t begin, std::size_t end, unsigned byte) {
+    if (!itemize_) {
+      emit_byte(byte);
+      ++line_items_;
+      return;
+    }
     ShapeItem item{begin, end, begin, end};
     item.digit = digit_;
     emit_byte(byte);
@@ -785,6 +793,12 @@ class ShapeReader {
   }
   // Hands out the first pending item, counting them all.
   bool take_pending(ShapeItem& item) {
+    if (!itemize_) {
+      // next() counts the one it returns.
+      counts.items += line_items_ - std::min<std::size_t>(line_items_, 1);
+      line_items_ = 0;
+      return true;
+    }
     counts.items += pending_.size() - 1;  // next() counts the one it returns
     item = pending_[0];
     pending_next_ = 1;
@@ -1057,6 +1071,10 @@ class ShapeReader {
   // A line's byte items, handed out one by one.
   std::vector<ShapeItem> pending_;
   std::size_t pending_next_ = 0;
+  // Whether a line's items are set up for next() to hand out, or only
+  // counted in line_items_.
+  bool itemize_ = true;
+  std::size_t line_items_ = 0;
 };
 
 namespace {
