@@ -985,6 +985,19 @@ class ShapeReader {
   void push_group(std::size_t from, std::size_t digits) {
     const std::size_t count = digits / 2;
     const bool reversed = style_ == kOd && count > 1;
+    if (!itemize_ && !reversed) {
+      // The group's digits are the canonical ones, in uppercase.
+      if (out_ != nullptr) {
+        const std::size_t before = out_->size();
+        detail::append_uninitialized(*out_, digits);
+        char16_t* const to = out_->data() + before;
+        for (std::size_t k = 0; k < digits; ++k)
+          to[k] = detail::upper_hex_digit(paste_[from + k]);
+      }
+      digit_ += digits;
+      line_items_ += count;
+      return;
+    }
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t at = from + 2 * (reversed ? count - 1 - k : k);
       push_byte_item(at, at + 2,
