@@ -18,11 +18,12 @@
 // the grouped hex, at random places, through readers that copy.
 // shape_recognise/plain/<size> is recognise_shape on plain hex digits of
 // that size, against shape_decode/plain/<size>, decode_hex on the same paste
-// (goal: 0.1x or less). shape_read/bytes_0x/<size> reads "0x48, " items in
-// their shape and decodes the canonical digits, against shape_decode/plain
-// on the plain digits of the same bytes (goal: 1.5x or less) and
-// shape_decode/bytes_0x, decode_hex on the 0x paste itself. There the size
-// counts the bytes: the plain paste of 16MiB is 64 MiB of UTF-16.
+// (goal: 0.1x or less). shape_read/<shape>/<size> reads the same bytes
+// written in that shape and decodes the canonical digits, against
+// shape_decode/plain on the plain digits of the same bytes; for bytes_0x
+// also against shape_decode/bytes_0x, decode_hex on the 0x paste itself,
+// which reads as many characters. There the size counts the bytes: the
+// plain paste of 16MiB is 64 MiB of UTF-16, its 0x paste 192 MiB.
 // utf8_step/<mix>/<size> is the UTF-8 to UTF-16 step alone, into room made
 // beforehand, on texts of one kind (ascii, latin: prose with accents, cjk,
 // emoji, mixed); the size counts UTF-8 bytes and so do the rates. Its
@@ -638,25 +639,69 @@ void link_query_case(benchmark::State& state, Kind kind,
   }
 }
 
-// `bytes` bytes, the UTF-16BE of prose, as plain hex digits or written as
-// "0x48, " items, 16 a line.
+// `bytes` bytes, the UTF-16BE of prose, as plain hex digits or written in a
+// shape: "0x48, " items 16 a line, "0x0048, " units 8 a line, "\x48" and
+// "%48" escapes, "\u0048" escapes, "U+0048 " code points, xxd's lines of 16
+// bytes in 2-byte groups, or an AT listing of 140-byte payloads.
 const std::u16string& shape_paste(tavrolin::Shape shape, std::size_t bytes) {
-  static std::map<std::pair<tavrolin::Shape, std::size_t>, std::u16string>
-      pastes;
+  using tavrolin::Shape;
+  static std::map<std::pair<Shape, std::size_t>, std::u16string> pastes;
   std::u16string& paste = pastes[{shape, bytes}];
   if (!paste.empty()) return paste;
   const std::u16string hex =
       tavrolin::text_to_utf16be_hex(reading_text(bytes / 2, false));
-  if (shape == tavrolin::Shape::plain) {
+  if (shape == Shape::plain) {
     paste = hex;
     return paste;
   }
+  const auto ascii = [](const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+  };
   paste.reserve(hex.size() * 3);
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    paste += u"0x";
-    paste += hex.substr(i, 2);
-    paste += i % 32 == 30 ? u",\n" : u", ";
+    const std::u16string byte = hex.substr(i, 2);
+    switch (shape) {
+      case Shape::bytes_0x:
+        paste += u"0x" + byte + (i % 32 == 30 ? u",\n" : u", ");
+        break;
+      case Shape::units_0x:
+        if (i % 4 == 0)
+          paste += u"0x" + hex.substr(i, 4) + (i % 32 == 28 ? u",\n" : u", ");
+        break;
+      case Shape::x_escapes:
+        paste += u"\\x" + byte;
+        break;
+      case Shape::percent:
+        paste += u"%" + byte;
+        break;
+      case Shape::u_escapes:
+        if (i % 4 == 0) paste += u"\\u" + hex.substr(i, 4);
+        break;
+      case Shape::code_points:
+        if (i % 4 == 0) paste += u"U+" + hex.substr(i, 4) + u" ";
+        break;
+      case Shape::hex_dump: {
+        if (i % 32 == 0) {
+          char offset[32];
+          std::snprintf(offset, sizeof offset, "%08zx: ", i / 2);
+          paste += ascii(offset);
+        }
+        paste += byte;
+        if (i % 4 == 2 && i % 32 != 30) paste += u' ';
+        if (i % 32 == 30) paste += u"  ................\n";
+        break;
+      }
+      case Shape::at_reply:
+        if (i % 280 == 0)
+          paste += ascii("+CMGL: " + std::to_string(i / 280) + ",1,,140\r\n");
+        paste += byte;
+        if (i % 280 == 278) paste += u"\r\n";
+        break;
+      case Shape::plain:
+        break;
+    }
   }
+  if (shape == Shape::at_reply) paste += u"\r\nOK\r\n";
   return paste;
 }
 
@@ -680,18 +725,22 @@ void shape_recognise_case(benchmark::State& state, std::size_t bytes) {
   set_rate(state, paste.size() * sizeof(char16_t));
 }
 
-void shape_read_case(benchmark::State& state, std::size_t bytes) {
-  const std::u16string& paste = shape_paste(tavrolin::Shape::bytes_0x, bytes);
+void shape_read_case(benchmark::State& state, tavrolin::Shape shape,
+                     std::size_t bytes) {
+  const std::u16string& paste = shape_paste(shape, bytes);
+  const auto read = [&] {
+    const tavrolin::ShapedHex shaped = tavrolin::read_shape(paste, shape);
+    return shaped.utf16be ? tavrolin::decode_hex_as(shaped.digits,
+                                                    tavrolin::Encoding::utf16be)
+                          : tavrolin::decode_hex(shaped.digits);
+  };
   // Once before timing: the canonical digits of 16MiB need 64 MB the
   // allocator gets from the system the first time, at a cost of its own
   // (about 200 ms in a virtual machine) that the few timed runs would average
   // in.
-  benchmark::DoNotOptimize(
-      tavrolin::read_shape(paste, tavrolin::Shape::bytes_0x).digits.data());
+  benchmark::DoNotOptimize(read().text.data());
   for (auto _ : state) {
-    const tavrolin::ShapedHex shaped =
-        tavrolin::read_shape(paste, tavrolin::Shape::bytes_0x);
-    tavrolin::DecodedText decoded = tavrolin::decode_hex(shaped.digits);
+    tavrolin::DecodedText decoded = read();
     benchmark::DoNotOptimize(decoded.text.data());
     benchmark::ClobberMemory();
   }
@@ -872,7 +921,7 @@ void register_all() {
       baseline_of.emplace_back(link_grouped, grouped);
     }
   }
-  // Shapes: recognising plain hex, reading 0x bytes.
+  // Shapes: recognising plain hex, reading each shape.
   for (const std::size_t size : {std::size_t{1} << 20, std::size_t{16} << 20}) {
     const bool huge = size >= (16u << 20);
     std::string tail = "/";
@@ -880,22 +929,37 @@ void register_all() {
     const std::string plain = "shape_decode/plain" + tail;
     const std::string recognise = "shape_recognise/plain" + tail;
     const std::string array = "shape_decode/bytes_0x" + tail;
-    const std::string read = "shape_read/bytes_0x" + tail;
-    benchmark::internal::Benchmark* cases[] = {
+    std::vector<benchmark::internal::Benchmark*> cases = {
         benchmark::RegisterBenchmark(plain.c_str(), shape_decode_case,
                                      tavrolin::Shape::plain, size),
         benchmark::RegisterBenchmark(recognise.c_str(), shape_recognise_case,
                                      size),
         benchmark::RegisterBenchmark(array.c_str(), shape_decode_case,
-                                     tavrolin::Shape::bytes_0x, size),
-        benchmark::RegisterBenchmark(read.c_str(), shape_read_case, size)};
+                                     tavrolin::Shape::bytes_0x, size)};
+    baseline_of.emplace_back(recognise, plain);
+    const std::pair<tavrolin::Shape, const char*> shapes[] = {
+        {tavrolin::Shape::bytes_0x, "bytes_0x"},
+        {tavrolin::Shape::units_0x, "units_0x"},
+        {tavrolin::Shape::x_escapes, "x_escapes"},
+        {tavrolin::Shape::percent, "percent"},
+        {tavrolin::Shape::u_escapes, "u_escapes"},
+        {tavrolin::Shape::code_points, "code_points"},
+        {tavrolin::Shape::hex_dump, "hex_dump"},
+        {tavrolin::Shape::at_reply, "at_reply"}};
+    for (const auto& [shape, label] : shapes) {
+      // At 16MiB the 0x bytes alone, the slowest to read of the vector runs.
+      if (huge && shape != tavrolin::Shape::bytes_0x) continue;
+      const std::string read = std::string("shape_read/") + label + tail;
+      cases.push_back(benchmark::RegisterBenchmark(
+          read.c_str(), shape_read_case, shape, size));
+      baseline_of.emplace_back(read, plain);
+      if (shape == tavrolin::Shape::bytes_0x)
+        baseline_of.emplace_back(read, array);
+    }
     for (auto* b : cases) {
       b->Unit(benchmark::kMicrosecond);
       if (huge) b->Iterations(3);
     }
-    baseline_of.emplace_back(recognise, plain);
-    baseline_of.emplace_back(read, plain);
-    baseline_of.emplace_back(read, array);
   }
   // UTF-8 twice: the cascade reads the even-sized text as UTF-16BE, so
   // there it never decodes UTF-8; one byte fewer it must, as decode_as does.

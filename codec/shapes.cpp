@@ -756,9 +756,29 @@ class ShapeReader {
     return starts_with(begin, end, u"AT") || header_at(begin, end) != 0;
   }
 
-  // Byte items of the digits in [begin, end), two digits a byte, blanks
-  // between; false for an odd count.
-  bool push_payload(std::size_t begin, std::size_t end) {
+  // Byte items of the `digits` digits in [begin, end), two digits a byte,
+  // blanks between; false for an odd count.
+  bool push_payload(std::size_t begin, std::size_t end, std::size_t digits) {
+    if (!itemize_) {
+      // The payload's digits are the canonical ones, in uppercase.
+      if (digits % 2 != 0) return false;
+      if (out_ != nullptr) {
+        const std::size_t before = out_->size();
+        detail::append_uninitialized(*out_, digits);
+        char16_t* to = out_->data() + before;
+        const char16_t* from = paste_.data() + begin;
+        if (digits == end - begin) {
+          for (std::size_t k = 0; k < digits; ++k)
+            to[k] = detail::upper_hex_digit(from[k]);
+        } else {
+          for (std::size_t k = 0; k < end - begin; ++k)
+            if (is_hex_digit(from[k])) *to++ = detail::upper_hex_digit(from[k]);
+        }
+      }
+      digit_ += digits;
+      line_items_ += digits / 2;
+      return true;
+    }
     std::size_t first = 0;
     bool have_first = false;
     const std::size_t before = pending_.size();
@@ -824,13 +844,19 @@ class ShapeReader {
         ++counts.header_lines;
         continue;
       }
-      for (std::size_t i = begin; i < stop; ++i) {
-        if (!is_hex_digit(paste_[i]) && !is_space(paste_[i]))
-          fail_token(i,
-                     " is neither payload hex nor in an echo, header or "
-                     "status line.");
+      // A payload line is mostly digits alone: counted by the kernel set,
+      // looked at unit by unit only when something else is in it.
+      const std::size_t digits = detail::active_kernels().count_hex_digits(
+          paste_.data() + begin, stop - begin);
+      if (digits != stop - begin) {
+        for (std::size_t i = begin; i < stop; ++i) {
+          if (!is_hex_digit(paste_[i]) && !is_space(paste_[i]))
+            fail_token(i,
+                       " is neither payload hex nor in an echo, header or "
+                       "status line.");
+        }
       }
-      if (!push_payload(begin, stop))
+      if (!push_payload(begin, stop, digits))
         fail_span(begin, stop, " has an odd number of digits.");
       ++counts.payload_lines;
       return take_pending(item);
@@ -846,7 +872,7 @@ class ShapeReader {
     for (std::size_t i = from + 1; i < close; ++i)
       if (!is_hex_digit(paste_[i])) return false;
     if ((close - from - 1) % 2 != 0) return false;
-    (void)push_payload(from + 1, close);
+    (void)push_payload(from + 1, close, close - from - 1);
     ++counts.payload_lines;
     return true;
   }
