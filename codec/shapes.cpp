@@ -239,7 +239,8 @@ class ShapeReader {
     pos_ += end;
     return items;
   }
-  // Units an item of the shape's fixed form takes at least.
+  // Units an item of the shape's fixed form takes at least; 1 for a
+  // shape without one.
   [[nodiscard]] std::size_t item_length() const {
     const detail::ItemForm* const form = item_form();
     return form == nullptr ? 1 : form->length();
@@ -1280,14 +1281,20 @@ ShapeMap ShapeMap::build(std::u16string_view paste, Shape shape) {
     ShapeReader reader(paste, shape, nullptr, radix);
     std::size_t since = kCheckpointItems;
     ShapeItem item;
+    // A run of items in the shape's fixed form reads up to the next
+    // checkpoint at most. Items spaced wider than their length fill less
+    // of that than it allows; a checkpoint comes early rather than a run
+    // over a sliver, so that each run is long.
+    const std::size_t short_run = kCheckpointItems / 4;
+    const bool runs = reader.item_length() > 1;
     for (;;) {
-      if (since >= kCheckpointItems && reader.at_checkpoint()) {
+      if ((since >= kCheckpointItems ||
+           (runs && since > kCheckpointItems - short_run)) &&
+          reader.at_checkpoint()) {
         map.checkpoints_.push_back(reader.checkpoint());
         since = 0;
       }
-      // A run of items in the shape's fixed form, up to the next checkpoint
-      // at most.
-      if (since < kCheckpointItems) {
+      if (runs && since < kCheckpointItems) {
         const std::size_t run = reader.read_item_run(
             (kCheckpointItems - since) * reader.item_length());
         since += run;
