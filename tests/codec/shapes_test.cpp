@@ -501,6 +501,10 @@ std::u16string long_paste(Shape shape, std::size_t bytes) {
     const char16_t high = kDigits[byte >> 4];
     const char16_t low = kDigits[byte & 0xF];
     if (shape == Shape::bytes_0x) paste += {u'0', u'x', high, low, u','};
+    if (shape == Shape::percent) {
+      paste += {u'%', high, low};
+      if (i % 50 == 49) paste += u'\n';
+    }
     if (shape == Shape::x_escapes) {
       if (i % 10 == 0) paste += u"\"";
       paste += {u'\\', u'x', high, low};
@@ -546,7 +550,7 @@ TEST_P(LongPastes, MapFromCheckpointsAsFromTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LongPastes,
                          testing::Values(Shape::bytes_0x, Shape::x_escapes,
-                                         Shape::hex_dump));
+                                         Shape::percent, Shape::hex_dump));
 
 }  // namespace
 }  // namespace tavrolin
