@@ -601,6 +601,8 @@ void App::read_likelier() {
   };
   if (likelier.shape == Shape::plain) {
     after.read_as = index_of(read_as_, read_as_data(likelier));
+    if (likelier.every_digit)
+      after.written_as = index_of(written_as_, static_cast<int>(Shape::plain));
   } else {
     after.written_as = index_of(written_as_, static_cast<int>(likelier.shape));
     // Units and code points are UTF-16BE whatever Read as says; bytes keep

@@ -92,6 +92,45 @@ std::optional<LikelierReading> sms_offer(std::u16string_view hex,
   return offer;
 }
 
+// A paste the chosen shape could not read may be written in another
+// shape, or be hex that Written as: Automatic reads: offered as the status
+// line offers any likelier reading, so that a shape chosen once does not
+// stand in the way of the next paste.
+void offer_every_digit(std::u16string_view hex, const HexChoices& choices,
+                       bool selection, bool mark_taken,
+                       status::Unreadable& refused, HexReading& reading) {
+  if (choices.sms) return;
+  const Shape other = recognise_shape(hex);
+  if (other != Shape::plain) {
+    if (other == choices.shape) return;
+    if (const std::optional<ShapeHint> shaped = shape_hint(hex, nullptr)) {
+      refused.likelier_shape = status::shape_name_of(shaped->shape);
+      refused.likelier_preview = to_qstring(shaped->preview);
+      reading.likelier = LikelierReading{
+          .encoding = shaped->encoding,
+          .shape = shaped->shape,
+          .button = QStringLiteral("Read as ") + refused.likelier_shape};
+    }
+    return;
+  }
+  const HexReading automatic =
+      read_hex(hex, {choices.encoding, std::nullopt, Shape::plain}, selection,
+               mark_taken);
+  if (!automatic.failure.isEmpty() || automatic.text.empty()) return;
+  refused.likelier_shape = status::shape_name_of(Shape::plain);
+  // As long as the core's hints make their previews.
+  constexpr std::size_t kPreviewUnits = 24;
+  std::u16string preview = automatic.text.substr(0, kPreviewUnits);
+  if (preview.size() < automatic.text.size() &&
+      is_high_surrogate(preview.back()))
+    preview.pop_back();
+  refused.likelier_preview = to_qstring(preview);
+  reading.likelier = LikelierReading{
+      .encoding = choices.encoding,
+      .button = QStringLiteral("Read as ") + refused.likelier_shape,
+      .every_digit = true};
+}
+
 }  // namespace
 
 HexReading read_hex(std::u16string_view hex, HexChoices choices, bool selection,
@@ -184,7 +223,9 @@ HexReading read_hex(std::u16string_view hex, HexChoices choices, bool selection,
     reading.failure = QString::fromUtf8(odd.what());
   } catch (const NotInShape& misfit) {
     reading.failure = QString::fromUtf8(misfit.what());
-    reading.outcome = status::Unreadable{reading.failure};
+    status::Unreadable refused{reading.failure};
+    offer_every_digit(hex, choices, selection, mark_taken, refused, reading);
+    reading.outcome = refused;
     reading.unreadable = DigitLink::Span{misfit.begin(), misfit.end()};
   } catch (const sms::MalformedPdu& malformed) {
     reading.failure = QString::fromUtf8(malformed.what());

@@ -37,7 +37,10 @@ struct LikelierReading {
   // The button that takes it: "Read as UTF-16LE", "Read as 0x bytes".
   QString button;
   // Or it reads the hex as SMS.
-  std::optional<sms::SmsKind> sms;
+  std::optional<sms::SmsKind> sms{};
+  // It reads every digit, as Written as: Automatic does, where the chosen
+  // shape could not read the hex.
+  bool every_digit = false;
 };
 
 struct HexReading {

@@ -133,7 +133,12 @@ QString line_for(const Decoded& done) {
 }
 
 QString line_for(const Unreadable& done) {
-  return done.reason + u" The Text box keeps what it had."_s;
+  QString text = done.reason + u" The Text box keeps what it had."_s;
+  if (!done.likelier_shape.isEmpty()) {
+    text += u" Also readable as "_s + done.likelier_shape + u": \u201C"_s +
+            one_line_preview(done.likelier_preview) + u"\u201D"_s;
+  }
+  return text;
 }
 
 QString line_for(const OddDigits& done) {

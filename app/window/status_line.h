@@ -79,6 +79,10 @@ struct Decoded {
 // for `reason` (a sentence naming the place).
 struct Unreadable {
   QString reason;
+  // A shape, or plain hex, that reads what the chosen shape could not, by
+  // its name, and the start of its text.
+  QString likelier_shape{};
+  QString likelier_preview{};
 };
 
 // "Convert Hex → Text" refused an odd number of digits.

@@ -467,22 +467,29 @@ class ReadingTest : public QObject {
 
   // A paste that does not fit the chosen shape, or whose bytes the chosen
   // encoding cannot read, is refused: the "Error" box says where, the Text
-  // box keeps what it had, and what could not be read is selected.
+  // box keeps what it had, and what could not be read is selected. Where
+  // another shape, or every digit as Automatic reads them, gives a text,
+  // the status line offers it, so that a shape chosen for one paste does
+  // not stand in the way of the next.
   void chosen_shape_refusals_data() {
     QTest::addColumn<QString>("hex");
     QTest::addColumn<QString>("shape");
     QTest::addColumn<QString>("reading");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("starts");
+    QTest::addColumn<QString>("offer");
     QTest::newRow("three digits after 0x")
         << u"0x48, 0x123"_s << u"0x bytes"_s << u"Automatic"_s << u"0x123"_s
-        << u"Not 0x bytes"_s;
-    QTest::newRow("no item at all")
+        << u"Not 0x bytes"_s << QString();
+    QTest::newRow("plain hex, read by Automatic")
         << u"00480069"_s << u"\\u escapes"_s << u"Automatic"_s << QString()
-        << u"Not \\u escapes"_s;
+        << u"Not \\u escapes"_s << u"plain hex: \u201CHi\u201D"_s;
+    QTest::newRow("another shape")
+        << u"\\x48\\x69"_s << u"0x bytes"_s << u"ISO-8859-1"_s << QString()
+        << u"Not 0x bytes"_s << u"\\x escapes: \u201CHi\u201D"_s;
     QTest::newRow("bytes that are not UTF-8")
         << u"\\x41\\xFF\\x42"_s << u"\\x escapes"_s << u"UTF-8"_s << u"\\xFF"_s
-        << u"Not UTF-8"_s;
+        << u"Not UTF-8"_s << QString();
   }
 
   void chosen_shape_refusals() {
@@ -491,6 +498,7 @@ class ReadingTest : public QObject {
     QFETCH(QString, reading);
     QFETCH(QString, selected);
     QFETCH(QString, starts);
+    QFETCH(QString, offer);
     show_active();
     choose(reading);
     app_->written_as()->setCurrentIndex(app_->written_as()->findText(shape));
@@ -503,10 +511,40 @@ class ReadingTest : public QObject {
     QVERIFY2(boxes->first().text.startsWith(starts),
              qPrintable(boxes->first().text));
     QCOMPARE(app_->text_box()->content(), u"kept"_s);
-    QCOMPARE(app_->status_line()->text(),
-             boxes->first().text + u" The Text box keeps what it had."_s);
+    QCOMPARE(
+        app_->status_line()->text(),
+        boxes->first().text + u" The Text box keeps what it had."_s +
+            (offer.isEmpty() ? QString() : u" Also readable as "_s + offer));
     if (!selected.isEmpty())
       QCOMPARE(ReadingTest::selected(app_->hex_box()), selected);
+    QCOMPARE(app_->likelier_button()->isVisible(), !offer.isEmpty());
+  }
+
+  // Taking the offer a refusal makes chooses what reads the paste: back to
+  // Automatic for plain hex, keeping Read as; undo brings the shape back.
+  void a_refused_shape_offers_the_way_back() {
+    show_active();
+    choose(u"UTF-16BE"_s);
+    app_->written_as()->setCurrentIndex(
+        app_->written_as()->findText(u"0x bytes"_s));
+    app_->hex_box()->set_content(u"0048 0069"_s);
+    const auto boxes = click(*app_, kConvertHex);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->size(), 1);
+    QPushButton* take = app_->likelier_button();
+    QTRY_VERIFY(take->isVisible());
+    QCOMPARE(take->text(), u"Read as plain hex"_s);
+    QTest::mouseClick(take, Qt::LeftButton);
+    QCOMPARE(app_->text_box()->content(), u"Hi"_s);
+    QCOMPARE(app_->written_as()->currentText(), u"Automatic"_s);
+    QCOMPARE(app_->read_as()->currentText(), u"UTF-16BE"_s);
+    QVERIFY2(app_->status_line()->text().startsWith(
+                 u"Read as UTF-16BE (chosen): 4 bytes"_s),
+             qPrintable(app_->status_line()->text()));
+    app_->text_box()->setFocus();
+    QTest::keyClick(app_->text_box(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->written_as()->currentText(), u"0x bytes"_s);
+    QCOMPARE(app_->read_as()->currentText(), u"UTF-16BE"_s);
   }
 
   // Read as names the SMS readings too: a PDU with its AT header gives its
@@ -625,8 +663,11 @@ class ReadingTest : public QObject {
     QVERIFY(refused.isEmpty());
     QVERIFY2(app_->status_line()->text().startsWith(u"Not 0x bytes: "_s),
              qPrintable(app_->status_line()->text()));
-    QVERIFY(app_->status_line()->text().endsWith(
-        u" The Text box keeps what it had."_s));
+    // It names the shape that fits.
+    QVERIFY2(app_->status_line()->text().endsWith(
+                 u" The Text box keeps what it had. Also readable as 0x "
+                 u"16-bit units: \u201CHi!\u201D"_s),
+             qPrintable(app_->status_line()->text()));
     QCOMPARE(app_->text_box()->content(), u"Hi!"_s);
     QCOMPARE(QApplication::focusWidget(), app_->written_as());
     app_->hex_box()->set_content(u"0x48, 0x00, 0x69, 0x00"_s);
