@@ -197,10 +197,9 @@ class ShapeReader {
   // The run of items at pos_ that this shape writes in one fixed form,
   // read by the kernel set in one pass: the common case of 0x arrays,
   // escapes, %XX and U+ code points, which the general rules take over
-  // from at anything else.
-  // Reads within the next `max_units` units, so at most max_units /
-  // item_length() items, and returns how many it read; none for a shape
-  // without such a form.
+  // from at anything else. Reads within the next `max_units` units, so at
+  // most max_units / item_length() items, and returns how many it read;
+  // none for a shape without such a form.
   std::size_t read_item_run(
       std::size_t max_units = std::numeric_limits<std::size_t>::max()) {
     const detail::ItemForm* const form = item_form();
