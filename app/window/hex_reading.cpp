@@ -12,6 +12,17 @@ QStringView view(std::u16string_view units) {
   return {units.data(), static_cast<qsizetype>(units.size())};
 }
 
+// The offer of the shape the core hints at: its name and the start of its
+// text for the status line, and the reading its button takes.
+LikelierReading shape_offer(const ShapeHint& hint, QString& name,
+                            QString& preview) {
+  name = status::shape_name_of(hint.shape);
+  preview = to_qstring(hint.preview);
+  return LikelierReading{.encoding = hint.encoding,
+                         .shape = hint.shape,
+                         .button = QStringLiteral("Read as ") + name};
+}
+
 // What the automatic reading of every digit, or of a shape's bytes, has
 // plainly likelier: the paste in a shape (only for every digit), else its
 // bytes in another encoding (in a shape, only one with no mark to take).
@@ -19,11 +30,8 @@ void offer_likelier(std::u16string_view hex, const DecodedText& decoded,
                     Shape shape, status::Decoded& done, HexReading& reading) {
   if (shape == Shape::plain) {
     if (const std::optional<ShapeHint> shaped = shape_hint(hex, &decoded)) {
-      done.likelier_shape = status::shape_name_of(shaped->shape);
-      done.likelier_preview = to_qstring(shaped->preview);
-      reading.likelier = LikelierReading{
-          shaped->encoding, 0, shaped->shape,
-          QStringLiteral("Read as ") + done.likelier_shape, std::nullopt};
+      reading.likelier =
+          shape_offer(*shaped, done.likelier_shape, done.likelier_preview);
       return;
     }
   }
@@ -33,9 +41,9 @@ void offer_likelier(std::u16string_view hex, const DecodedText& decoded,
   done.likelier_preview = to_qstring(other->preview);
   done.likelier_takes_mark = other->mark_taken();
   reading.likelier = LikelierReading{
-      other->encoding, other->mark_bytes, Shape::plain,
-      QStringLiteral("Read as ") + status::name_of(other->encoding),
-      std::nullopt};
+      .encoding = other->encoding,
+      .mark_bytes = other->mark_bytes,
+      .button = QStringLiteral("Read as ") + status::name_of(other->encoding)};
 }
 
 QString name_of(sms::SmsKind kind) {
@@ -104,12 +112,8 @@ void offer_every_digit(std::u16string_view hex, const HexChoices& choices,
   if (other != Shape::plain) {
     if (other == choices.shape) return;
     if (const std::optional<ShapeHint> shaped = shape_hint(hex, nullptr)) {
-      refused.likelier_shape = status::shape_name_of(shaped->shape);
-      refused.likelier_preview = to_qstring(shaped->preview);
-      reading.likelier = LikelierReading{
-          .encoding = shaped->encoding,
-          .shape = shaped->shape,
-          .button = QStringLiteral("Read as ") + refused.likelier_shape};
+      reading.likelier = shape_offer(*shaped, refused.likelier_shape,
+                                     refused.likelier_preview);
     }
     return;
   }
@@ -212,11 +216,8 @@ HexReading read_hex(std::u16string_view hex, HexChoices choices, bool selection,
     }
     if (automatic && !reading.likelier) {
       if (const std::optional<ShapeHint> shaped = shape_hint(hex, nullptr)) {
-        refused.likelier_shape = status::shape_name_of(shaped->shape);
-        refused.likelier_preview = to_qstring(shaped->preview);
-        reading.likelier = LikelierReading{
-            shaped->encoding, 0, shaped->shape,
-            QStringLiteral("Read as ") + refused.likelier_shape, std::nullopt};
+        reading.likelier = shape_offer(*shaped, refused.likelier_shape,
+                                       refused.likelier_preview);
       }
     }
     reading.outcome = refused;
