@@ -294,8 +294,10 @@ Gsm7Text decode_gsm7_packed(std::string_view octets, std::size_t count,
       o = static_cast<std::size_t>(lane - out);
       i = 8 * g;
       // The lanes written are written again, one character at a time.
-      if (g < groups)
-        for (const std::size_t end = i + 8; i < end;) step();
+      if (g < groups) {
+        const std::size_t end = i + 8;
+        while (i < end) step();
+      }
     }
     result.text.resize(o);
     return result;
