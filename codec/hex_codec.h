@@ -594,6 +594,11 @@ class ShapeMap {
   // empty span stands for the item of the digit after it (before it at the
   // end); nothing for no digits.
   [[nodiscard]] Span paste_of(Span digits, std::u16string_view paste) const;
+  // paste_of for each of `digits`, in one read where their starts do not
+  // go back (a text's characters in order), from a checkpoint again where
+  // they do.
+  [[nodiscard]] std::vector<Span> paste_of_each(
+      const std::vector<Span>& digits, std::u16string_view paste) const;
   // The canonical digits of the item paste unit `position` belongs to, or
   // nothing for a unit left out (a separator, a declaration, an offset, a
   // character column, a header line).

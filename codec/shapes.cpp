@@ -1338,6 +1338,69 @@ ShapeMap::Span ShapeMap::paste_of(Span digits,
   return span;
 }
 
+std::vector<ShapeMap::Span> ShapeMap::paste_of_each(
+    const std::vector<Span>& digits, std::u16string_view paste) const {
+  std::vector<Span> spans;
+  spans.reserve(digits.size());
+  if (digits_ == 0) {
+    spans.resize(digits.size());
+    return spans;
+  }
+  // The items read so far that a later span may still touch, oldest first.
+  std::vector<ShapeItem> window;
+  std::size_t oldest = 0;
+  std::optional<ShapeReader> reader;
+  bool read_all = false;
+  std::size_t last_begin = 0;
+  for (const Span wanted : digits) {
+    // As paste_of clamps.
+    std::size_t begin = std::min(wanted.begin, digits_);
+    std::size_t end = std::min(std::max(wanted.end, begin), digits_);
+    if (begin == end) {
+      if (begin == digits_) --begin;
+      end = begin + 1;
+    }
+    if (!reader || begin < last_begin) {
+      const auto after = std::upper_bound(
+          checkpoints_.begin(), checkpoints_.end(), begin,
+          [](std::size_t d, const Checkpoint& c) { return d < c.digit; });
+      reader.emplace(paste, *this, *std::prev(after));
+      window.clear();
+      oldest = 0;
+      read_all = false;
+    }
+    last_begin = begin;
+    while (oldest < window.size() &&
+           window[oldest].digit + window[oldest].digits <= begin)
+      ++oldest;
+    // Let the window's storage go round instead of growing.
+    if (oldest > 4096 && oldest * 2 > window.size()) {
+      window.erase(window.begin(),
+                   window.begin() + static_cast<std::ptrdiff_t>(oldest));
+      oldest = 0;
+    }
+    ShapeItem item;
+    while (!read_all && (window.size() == oldest ||
+                         window.back().digit + window.back().digits < end)) {
+      if (!reader->next(item)) {
+        read_all = true;
+        break;
+      }
+      if (item.digit + item.digits > begin) window.push_back(item);
+    }
+    Span span{paste.size(), 0};
+    for (std::size_t k = oldest; k < window.size(); ++k) {
+      const ShapeItem& at = window[k];
+      if (at.digit >= end) break;
+      if (at.digit + at.digits <= begin) continue;
+      span.begin = std::min(span.begin, at.begin);
+      span.end = std::max(span.end, at.end);
+    }
+    spans.push_back(span);
+  }
+  return spans;
+}
+
 std::optional<ShapeMap::Span> ShapeMap::digits_of(
     std::size_t position, std::u16string_view paste) const {
   if (checkpoints_.empty()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -545,6 +546,31 @@ TEST_P(LongPastes, MapFromCheckpointsAsFromTheStart) {
     const std::vector<bool> counting = map.counting_units(units, paste);
     EXPECT_TRUE(counting.back());
     EXPECT_FALSE(counting.front() && GetParam() != Shape::hex_dump);
+  }
+}
+
+// One read for many spans gives what a read for each gives: spans of a
+// text's characters in order, some overlapping (an escape and its
+// character), empty ones, and now and then one that goes back.
+TEST_P(LongPastes, EachSpanAsAlone) {
+  const std::size_t bytes = 2500;  // past two checkpoints
+  const std::u16string paste = long_paste(GetParam(), bytes);
+  const ShapeMap map = ShapeMap::build(paste, GetParam());
+  std::mt19937 random(20261217);
+  std::vector<ShapeMap::Span> spans;
+  std::size_t at = 0;
+  while (at < 2 * bytes + 4) {
+    const std::size_t length = random() % 5;
+    spans.push_back({at, at + length});
+    if (random() % 200 == 0) at -= std::min<std::size_t>(at, random() % 1000);
+    at += 1 + random() % 4;
+  }
+  const std::vector<ShapeMap::Span> each = map.paste_of_each(spans, paste);
+  ASSERT_EQ(each.size(), spans.size());
+  for (std::size_t k = 0; k < spans.size(); ++k) {
+    ASSERT_EQ(each[k], map.paste_of(spans[k], paste))
+        << "span " << k << ": digits " << spans[k].begin << " to "
+        << spans[k].end;
   }
 }
 
