@@ -169,10 +169,12 @@ void BoxLink::set_shaped(DigitLink link, Shaped shaped,
 
 void BoxLink::set_units(std::vector<Span> unit_digits,
                         std::size_t source_offset, std::size_t hex_units,
-                        std::vector<Field> fields) {
+                        std::vector<Field> fields,
+                        std::optional<Shaped> shaped) {
   auto units = std::make_shared<Units>();
   units->hex_units = hex_units;
   units->fields = std::move(fields);
+  units->shaped = std::move(shaped);
   // Which units made anything is asked for every row in view: once sorted
   // and merged, a row costs a search and a walk along it.
   std::vector<Span>& covered = units->covered;
@@ -285,6 +287,14 @@ std::vector<bool> BoxLink::counting_units(Span units) const {
       while (range != covered.end() && range->end <= unit) ++range;
       if (range == covered.end() || unit < range->begin)
         counts[at - units.begin] = false;
+    }
+    // Read in a shape, a digit of a wrapper (the 0 of 0x) made nothing
+    // either.
+    if (const std::optional<Shaped>& shaped = units_->shaped) {
+      const std::vector<bool> in_paste = shaped->map.counting_units(
+          {from - source_offset_, to - source_offset_}, shaped->paste);
+      for (std::size_t k = 0; k < in_paste.size(); ++k)
+        if (!in_paste[k]) counts[from - units.begin + k] = false;
     }
     return counts;
   }

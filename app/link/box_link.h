@@ -72,14 +72,17 @@ class BoxLink final : public QObject {
   // those units `unit_digits[i]` of the part (empty for a unit no digit
   // made). The spans may overlap and need not increase along the text.
   // `fields`: named spans of the part (a PDU's fields), the caret line
-  // says which one the Hex box's caret stands in.
+  // says which one the Hex box's caret stands in. `shaped`: the part was
+  // read in a shape, whose wrappers are muted as after any shaped reading
+  // (its canonical digits are not needed).
   struct Field {
     DigitLink::Span units;
     QString name;
   };
   void set_units(std::vector<DigitLink::Span> unit_digits,
                  std::size_t source_offset, std::size_t hex_units,
-                 std::vector<Field> fields = {});
+                 std::vector<Field> fields = {},
+                 std::optional<Shaped> shaped = std::nullopt);
 
   // Whether the boxes still hold what the last conversion left.
   [[nodiscard]] bool holds() const;
@@ -127,6 +130,7 @@ class BoxLink final : public QObject {
     std::vector<DigitLink::Span> covered;
     std::size_t hex_units = 0;
     std::vector<Field> fields;
+    std::optional<Shaped> shaped;
   };
   // The field the part's unit `unit` stands in, the narrowest if several
   // do; empty for none.

@@ -743,7 +743,7 @@ void App::decode(const HexPart& part, const QString& label,
   }
   const std::size_t base = part.from.value_or(0);
   if (!failure && reading && reading->link) {
-    if (choices.sms && choices.shape == Shape::plain) {
+    if (choices.sms) {
       std::vector<DigitLink::Span> unit_digits(reading->unit_digits.size());
       std::transform(reading->unit_digits.begin(), reading->unit_digits.end(),
                      unit_digits.begin(), [](sms::Span span) {
@@ -762,7 +762,7 @@ void App::decode(const HexPart& part, const QString& label,
       }
       link_->set_units(std::move(unit_digits), base,
                        static_cast<std::size_t>(part.hex.size()),
-                       std::move(fields));
+                       std::move(fields), std::move(reading->shaped));
     } else if (reading->shaped) {
       link_->set_shaped(std::move(*reading->link), std::move(*reading->shaped),
                         base);
@@ -777,21 +777,6 @@ void App::decode(const HexPart& part, const QString& label,
         static_cast<qsizetype>(base + reading->unreadable->end));
   }
   if (!failure && reading && !reading->messages.empty()) {
-    // A reading in a shape gives the fields' digits among its canonical
-    // ones; the panel selects the units of the box that wrote them.
-    if (choices.shape != Shape::plain) {
-      const std::u16string_view hex = units_of(part.hex);
-      const ShapeMap map = ShapeMap::build(hex, choices.shape);
-      const auto in_box = [&](sms::Span& digits) {
-        const ShapeMap::Span units =
-            map.paste_of({digits.begin, digits.end}, hex);
-        digits = {units.begin, units.end};
-      };
-      for (sms::SmsMessage& message : reading->messages) {
-        in_box(message.digits);
-        for (sms::Field& field : message.fields) in_box(field.digits);
-      }
-    }
     pdu_panel_->show_fields(reading->messages, base);
   } else {
     pdu_panel_->clear();

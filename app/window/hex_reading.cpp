@@ -1,6 +1,7 @@
 #include "app/window/hex_reading.h"
 
 #include <QStringView>
+#include <algorithm>
 #include <utility>
 
 #include "app/box/utf16_bridge.h"
@@ -100,6 +101,31 @@ std::optional<LikelierReading> sms_offer(std::u16string_view hex,
   return offer;
 }
 
+// An SMS reading of a shape's canonical digits, its spans moved to the
+// units of the paste that wrote them: each character's, in one read, and
+// each PDU's and field's.
+void to_paste_units(std::u16string_view hex, const ShapeMap& map,
+                    HexReading& reading) {
+  std::vector<ShapeMap::Span> digits(reading.unit_digits.size());
+  std::transform(reading.unit_digits.begin(), reading.unit_digits.end(),
+                 digits.begin(), [](sms::Span span) {
+                   return ShapeMap::Span{span.begin, span.end};
+                 });
+  digits = map.paste_of_each(digits, hex);
+  std::transform(digits.begin(), digits.end(), reading.unit_digits.begin(),
+                 [](ShapeMap::Span span) {
+                   return sms::Span{span.begin, span.end};
+                 });
+  const auto in_paste = [&](sms::Span& span) {
+    const ShapeMap::Span units = map.paste_of({span.begin, span.end}, hex);
+    span = {units.begin, units.end};
+  };
+  for (sms::SmsMessage& message : reading.messages) {
+    in_paste(message.digits);
+    for (sms::Field& field : message.fields) in_paste(field.digits);
+  }
+}
+
 // A paste the chosen shape could not read may be written in another
 // shape, or be hex that Written as: Automatic reads: offered as the status
 // line offers any likelier reading, so that a shape chosen once does not
@@ -158,9 +184,13 @@ HexReading read_hex(std::u16string_view hex, HexChoices choices, bool selection,
         done.left_out = status::left_out(shaped.counts);
       }
       reading.outcome = done;
-      // No encoding made this text: the window links it by unit_digits,
-      // and where they are a shape's canonical digits, not at all.
+      // No encoding made this text: the window links it by unit_digits.
       reading.link = DigitLink::decoded({}, DecodedText{});
+      if (choices.shape != Shape::plain) {
+        reading.shaped = BoxLink::Shaped{
+            std::u16string(hex), ShapeMap::build(hex, choices.shape), {}};
+        to_paste_units(hex, reading.shaped->map, reading);
+      }
       return reading;
     }
     // Units and code points are UTF-16BE whatever the choice of encoding.

@@ -55,13 +55,14 @@ struct HexReading {
   std::optional<DigitLink::Span> unreadable;
   // Which digits made which character, once read: of the hex, or of the
   // canonical digits of a reading in a shape, which `shaped` maps to the
-  // hex's units.
+  // hex's units. An SMS reading in a shape has the map alone, for what it
+  // mutes.
   std::optional<DigitLink> link;
   std::optional<BoxLink::Shaped> shaped;
   std::optional<LikelierReading> likelier;
   // After an SMS reading: the PDUs read, field by field (none for GSM
   // 7-bit text), and for each unit of the text the units of the hex that
-  // made it (of the canonical digits, in a shape).
+  // made it; their spans are of the hex's units, in a shape too.
   std::vector<sms::SmsMessage> messages;
   std::vector<sms::Span> unit_digits;
 };

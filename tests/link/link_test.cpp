@@ -698,19 +698,21 @@ class LinkTest : public QObject {
     QTest::addColumn<QList<int>>("nothing");     // units marking nothing
     QTest::addColumn<int>("header");  // the units before the first digit
     QTest::addColumn<QList<QString>>("muted");
+    QTest::addColumn<QString>("shape");  // Written as; empty: Automatic
     const QString packed = u"GSM 7-bit (packed)"_s;
     QTest::newRow("packed septets, a digit of one character")
         << packed << u"C8329BFD06"_s << u"Hello"_s << 1 << u"C832"_s
         << QList<QString>{u"C832"_s} << 8 << u"o"_s << QList<int>{} << 0
-        << QList<QString>{};
+        << QList<QString>{} << QString();
     QTest::newRow("packed septets, an octet holding bits of two")
         << packed << u"C8329BFD06"_s << u"Hello"_s << 4 << u"FD06"_s
         << QList<QString>{u"FD06"_s} << 6 << u"lo"_s << QList<int>{} << 0
-        << QList<QString>{};
+        << QList<QString>{} << QString();
     QTest::newRow("unpacked septets, an escape and its character")
         << u"GSM 7-bit (unpacked)"_s << u"48, 65, 1B 65"_s << u"He\u20AC"_s << 2
         << u"1B 65"_s << QList<QString>{u"1B"_s, u"65"_s} << 12 << u"\u20AC"_s
-        << QList<int>{2, 3, 6, 10} << 0 << QList<QString>{u", "_s, u", "_s};
+        << QList<int>{2, 3, 6, 10} << 0 << QList<QString>{u", "_s, u", "_s}
+        << QString();
     QTest::newRow("a PDU in UCS-2 under an AT header")
         << u"SMS PDU"_s
         << u"+CMGR: 0,,29\n07911326040000F0040B911346610089F60008204011329070"
@@ -720,7 +722,15 @@ class LinkTest : public QObject {
         << QList<QString>{u"+CMGR: 0,,29"_s,
                           u"07911326040000F0040B911346610089F60008204011329070"
                           u"000A"_s,
-                          u"OK"_s};
+                          u"OK"_s}
+        << QString();
+    QTest::newRow("septets written as 0x bytes")
+        << packed << u"{0xC8, 0x32, 0x9B, 0xFD, 0x06}"_s << u"Hello"_s << 1
+        << u"0xC8, 0x32"_s << QList<QString>{u"C8"_s, u"32"_s} << 21 << u"lo"_s
+        << QList<int>{0, 5, 11} << 0
+        << QList<QString>{u"{0x"_s,  u", 0x"_s, u", 0x"_s,
+                          u", 0x"_s, u", 0x"_s, u"}"_s}
+        << u"0x bytes"_s;
   }
 
   void an_sms_reading_links_its_units() {
@@ -735,9 +745,13 @@ class LinkTest : public QObject {
     QFETCH(QList<int>, nothing);
     QFETCH(int, header);
     QFETCH(QList<QString>, muted);
+    QFETCH(QString, shape);
     TextBox* text_box = app_->text_box();
     TextBox* hex_box = app_->hex_box();
     app_->read_as()->setCurrentIndex(app_->read_as()->findText(reading));
+    if (!shape.isEmpty()) {
+      app_->written_as()->setCurrentIndex(app_->written_as()->findText(shape));
+    }
     hex_box->set_content(hex);
     QVERIFY(click(*app_, kConvertHex));
     QCOMPARE(text_box->content(), text);
