@@ -91,30 +91,36 @@ inline std::uint8_t septet_at(std::string_view octets, std::size_t index,
 // table lacks reads as the default alphabet's character for that code;
 // escape + escape (kept for a further table) and a last escape read as a
 // space.
+// The character that septet `i` of `count` starts, `i` moved past it (an
+// escape takes the septet after it too); an escape the extension table
+// lacks is noted in `unknown`.
+template <typename SeptetAt>
+char16_t character_at(SeptetAt&& septet, std::size_t& i, std::size_t count,
+                      std::vector<std::size_t>& unknown) {
+  const std::uint8_t code = septet(i);
+  if (code != kGsm7Escape) {
+    ++i;
+    return kDefault[code];
+  }
+  if (i + 1 == count) {
+    unknown.push_back(i++);
+    return u' ';
+  }
+  const std::uint8_t next = septet(i + 1);
+  const char16_t extended = kExtensionTable[next];
+  if (extended == kNone) unknown.push_back(i);
+  i += 2;
+  if (extended != kNone) return extended;
+  return next == kGsm7Escape ? u' ' : kDefault[next];
+}
+
 template <typename SeptetAt>
 Gsm7Text decode_septets(std::size_t count, SeptetAt&& septet) {
   Gsm7Text result;
   result.text.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t code = septet(i);
-    if (code != kGsm7Escape) {
-      result.text.push_back(kDefault[code]);
-      continue;
-    }
-    if (i + 1 == count) {
-      result.unknown_escapes.push_back(i);
-      result.text.push_back(u' ');
-      continue;
-    }
-    const std::uint8_t next = septet(++i);
-    const char16_t extended = kExtensionTable[next];
-    if (extended != kNone) {
-      result.text.push_back(extended);
-    } else {
-      result.unknown_escapes.push_back(i - 1);
-      result.text.push_back(next == kGsm7Escape ? u' ' : kDefault[next]);
-    }
-  }
+  for (std::size_t i = 0; i < count;)
+    result.text.push_back(
+        character_at(septet, i, count, result.unknown_escapes));
   return result;
 }
 
@@ -243,29 +249,10 @@ Gsm7Text decode_gsm7_packed(std::string_view octets, std::size_t count,
     const std::size_t groups = std::min(count / 8, loads);
     std::size_t i = 0;
     std::size_t o = 0;
-    // One character from septet i on.
+    // One character from septet i on, as the general loop reads it.
+    const auto septet = [&](std::size_t k) { return septet_at(octets, k, 0); };
     const auto step = [&] {
-      const std::uint8_t code = septet_at(octets, i, 0);
-      if (code != kGsm7Escape) {
-        out[o++] = kDefault[code];
-        ++i;
-        return;
-      }
-      if (i + 1 == count) {
-        result.unknown_escapes.push_back(i);
-        out[o++] = u' ';
-        ++i;
-        return;
-      }
-      const std::uint8_t next = septet_at(octets, i + 1, 0);
-      const char16_t extended = kExtensionTable[next];
-      if (extended != kNone) {
-        out[o++] = extended;
-      } else {
-        result.unknown_escapes.push_back(i);
-        out[o++] = next == kGsm7Escape ? u' ' : kDefault[next];
-      }
-      i += 2;
+      out[o++] = character_at(septet, i, count, result.unknown_escapes);
     };
     while (i < count) {
       if (i % 8 != 0 || i / 8 >= groups) {

@@ -131,7 +131,6 @@ void to_paste_units(std::u16string_view hex, const ShapeMap& map,
 // line offers any likelier reading, so that a shape chosen once does not
 // stand in the way of the next paste.
 void offer_every_digit(std::u16string_view hex, const HexChoices& choices,
-                       bool selection, bool mark_taken,
                        status::Unreadable& refused, HexReading& reading) {
   if (choices.sms) return;
   const Shape other = recognise_shape(hex);
@@ -143,16 +142,21 @@ void offer_every_digit(std::u16string_view hex, const HexChoices& choices,
     }
     return;
   }
-  const HexReading automatic =
-      read_hex(hex, {choices.encoding, std::nullopt, Shape::plain}, selection,
-               mark_taken);
-  if (!automatic.failure.isEmpty() || automatic.text.empty()) return;
+  std::u16string text;
+  try {
+    text = (choices.encoding == Encoding::none
+                ? decode_hex(hex)
+                : decode_hex_as(hex, choices.encoding))
+               .text;
+  } catch (const CodecError&) {
+    return;
+  }
+  if (text.empty()) return;
   refused.likelier_shape = status::shape_name_of(Shape::plain);
   // As long as the core's hints make their previews.
   constexpr std::size_t kPreviewUnits = 24;
-  std::u16string preview = automatic.text.substr(0, kPreviewUnits);
-  if (preview.size() < automatic.text.size() &&
-      is_high_surrogate(preview.back()))
+  std::u16string preview = text.substr(0, kPreviewUnits);
+  if (preview.size() < text.size() && is_high_surrogate(preview.back()))
     preview.pop_back();
   refused.likelier_preview = to_qstring(preview);
   reading.likelier = LikelierReading{
@@ -255,7 +259,7 @@ HexReading read_hex(std::u16string_view hex, HexChoices choices, bool selection,
   } catch (const NotInShape& misfit) {
     reading.failure = QString::fromUtf8(misfit.what());
     status::Unreadable refused{reading.failure};
-    offer_every_digit(hex, choices, selection, mark_taken, refused, reading);
+    offer_every_digit(hex, choices, refused, reading);
     reading.outcome = refused;
     reading.unreadable = DigitLink::Span{misfit.begin(), misfit.end()};
   } catch (const sms::MalformedPdu& malformed) {
