@@ -95,7 +95,23 @@ constexpr MarkRange kMarkRanges[] = {
     {0xFFF9, 0xFFFB, Look::label, 0, nullptr},
     // The document's own object mark: as itself it would show as nothing.
     {0xFFFC, 0xFFFC, Look::label, 0, u"OBJ"},
+    // The stand-ins, when they come in themselves: as themselves they would
+    // show as marks. They are named by number.
+    {kFirstStandIn, kFirstStandIn + kStandIns - 1, Look::label, 0, nullptr},
 };
+
+// The rows of the surrogates and of the stand-ins themselves, from 1.
+constexpr std::uint8_t row_starting(char16_t first) {
+  std::uint8_t row = 0;
+  for (const MarkRange& range : kMarkRanges) {
+    ++row;
+    if (range.first == first) return row;
+  }
+  return 0;
+}
+constexpr std::uint8_t kSurrogateRow = row_starting(0xD800);
+constexpr std::uint8_t kStandInRow = row_starting(kFirstStandIn);
+static_assert(kStandInRow == std::size(kMarkRanges));
 
 // For each unit, 1 + its row of kMarkRanges, or 0: one lookup per unit
 // keeps filling a box with megabytes cheap.
@@ -123,10 +139,39 @@ constexpr auto kFirstSlotOfRow = [] {
   return first;
 }();
 
-[[nodiscard]] std::size_t slot_of(char16_t unit, std::uint8_t row) {
+[[nodiscard]] constexpr std::size_t slot_of(char16_t unit, std::uint8_t row) {
   return kFirstSlotOfRow[row - 1] +
          static_cast<std::size_t>(unit - kMarkRanges[row - 1].first);
 }
+
+// Every marked unit outside the stand-in range has a stand-in of its own.
+constexpr std::size_t kSurrogates = 0x800;
+constexpr std::size_t kUnitsBeforeSurrogates =
+    kFirstSlotOfRow[kSurrogateRow - 1];
+static_assert(kFirstSlotOfRow[kStandInRow - 1] == kStandIns);
+
+// Where in the stand-in range the stand-in of `unit`, of row `row`, stands:
+// the surrogates last, the units most content holds first.
+constexpr std::size_t stand_in_place(char16_t unit, std::uint8_t row) {
+  const std::size_t slot = slot_of(unit, row);
+  if (row == kSurrogateRow) {
+    return slot + (kStandIns - kSurrogates - kUnitsBeforeSurrogates);
+  }
+  return row > kSurrogateRow ? slot - kSurrogates : slot;
+}
+
+// The unit each stand-in stands for, by its place in the range.
+constexpr auto kUnitOfStandIn = [] {
+  std::array<char16_t, kStandIns> units{};
+  for (std::uint8_t row = 1; row < kStandInRow; ++row) {
+    const MarkRange& range = kMarkRanges[row - 1];
+    for (std::uint32_t unit = range.first; unit <= range.last; ++unit) {
+      units[stand_in_place(static_cast<char16_t>(unit), row)] =
+          static_cast<char16_t>(unit);
+    }
+  }
+  return units;
+}();
 
 // The character format of an object that stands for `unit`.
 [[nodiscard]] QTextCharFormat format_recording(char16_t unit) {
@@ -183,6 +228,16 @@ const Mark* mark_for(char16_t unit) {
   const std::uint8_t row = kRangeOfUnit[unit];
   if (row == 0) return nullptr;
   return &marks()[slot_of(unit, row)];
+}
+
+char16_t stand_in_for(char16_t unit) {
+  const std::uint8_t row = kRangeOfUnit[unit];
+  if (row == 0 || row == kStandInRow) return 0;
+  return static_cast<char16_t>(kFirstStandIn + stand_in_place(unit, row));
+}
+
+char16_t unit_of_stand_in(char16_t stand_in) {
+  return kUnitOfStandIn[static_cast<std::size_t>(stand_in - kFirstStandIn)];
 }
 
 QTextCharFormat mark_format(char16_t unit) {

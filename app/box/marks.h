@@ -3,9 +3,13 @@
 //
 // A unit that the document would change, hide or show as a break, or that
 // looks like another (CR, NUL, U+2029, U+00A0, U+200B, a lone surrogate,
-// ...), stands in the document as an inline object (U+FFFC) whose character
-// format records the unit: a mark. This file is the one table of which unit
-// is marked and how it looks.
+// ...), stands in the document as a private-use unit of its own, its
+// stand-in, which the bundled marks font draws as the mark: a mark. A
+// stand-in is text like any other, so a document full of marks is no
+// costlier to fill, lay out or draw than one of letters. A unit of the
+// stand-in range that comes in itself is marked too, and stands as an
+// inline object (U+FFFC) whose character format records it. This file is
+// the one table of which unit is marked and how it looks.
 #pragma once
 
 #include <QChar>
@@ -51,6 +55,23 @@ struct Mark {
 // The mark of `unit`, or nothing when it stands in the document as it is.
 // A surrogate gets one although only an unpaired one is marked.
 [[nodiscard]] const Mark* mark_for(char16_t unit);
+
+// The stand-ins: one private-use unit for each marked unit outside their
+// own range, the units other than surrogates first. The bundled marks
+// font (scripts/make-symbol-font.sh) holds a glyph for each.
+inline constexpr char16_t kFirstStandIn = 0xE100;
+inline constexpr int kStandIns = 2158;
+
+// The stand-in of `unit`, or 0 when it has none: it stands as it is, or,
+// in the stand-in range itself, as an object.
+[[nodiscard]] char16_t stand_in_for(char16_t unit);
+// Whether `unit` lies in the stand-in range.
+[[nodiscard]] constexpr bool is_stand_in(char16_t unit) {
+  return static_cast<unsigned>(unit - kFirstStandIn) <
+         static_cast<unsigned>(kStandIns);
+}
+// The unit that stand-in `stand_in` stands for; `stand_in` must be one.
+[[nodiscard]] char16_t unit_of_stand_in(char16_t stand_in);
 
 // The character format of a mark standing for `unit`.
 [[nodiscard]] QTextCharFormat mark_format(char16_t unit);

@@ -33,4 +33,16 @@ inline constexpr auto kSymbolFontCodePoints = [] {
 // loaded.
 [[nodiscard]] QFont symbol_font(const QFont& base);
 
+// The bundled marks font's family name, loaded as above: a glyph for each
+// stand-in of app/box/marks.h, drawing its mark. In the Cells face every
+// mark is a whole number of cells of 0.6 em, the pitch of common
+// fixed-pitch fonts, so the columns after a mark stay in line.
+[[nodiscard]] QString marks_font_family(bool cells);
+
+// `base` with the marks family after its own: a stand-in, which no font but
+// the marks font holds, is drawn from it, and everything else as before,
+// rows as high as `base` makes them. Returns `base` itself when the marks
+// font could not be loaded.
+[[nodiscard]] QFont with_marks(const QFont& base, bool cells);
+
 }  // namespace tavrolin

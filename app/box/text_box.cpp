@@ -28,6 +28,7 @@
 #include "app/box/box_frame.h"
 #include "app/box/mark_painter.h"
 #include "app/box/marks.h"
+#include "app/box/symbol_font.h"
 #include "app/box/text_box_accessible.h"
 
 namespace tavrolin {
@@ -101,7 +102,7 @@ QTextDocument* TextBox::make_document() {
   }
   layout->registerHandler(kMarkObjectType, marks_.get());
   fresh->setDocumentLayout(layout);
-  fresh->setDefaultFont(font());
+  fresh->setDefaultFont(document_font());
   fresh->setDefaultTextOption(current->defaultTextOption());
   fresh->setDocumentMargin(current->documentMargin());
   UnitDocument(fresh).set_cut_at(chunk_units());
@@ -243,8 +244,16 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
   return QPlainTextEdit::eventFilter(watched, event);
 }
 
+QFont TextBox::document_font() const {
+  return with_marks(font(), rows_->mark_cell_width(font()) > 0);
+}
+
 void TextBox::fit_marks_to_font() {
   marks_->set_cell_width(rows_->mark_cell_width(font()));
+  // The widget gives its document the box font as it is.
+  if (document()->defaultFont() != document_font()) {
+    document()->setDefaultFont(document_font());
+  }
 }
 
 KeptDocument TextBox::keep_current() const {
@@ -254,7 +263,7 @@ KeptDocument TextBox::keep_current() const {
 }
 
 void TextBox::show_document(const KeptDocument& kept) {
-  kept.document->setDefaultFont(font());
+  kept.document->setDefaultFont(document_font());
   setDocument(kept.document);
   rows_->replaced();
   recut_chunks();

@@ -40,7 +40,8 @@ class MarkPainter;
 // - its row policy: free chunks, or whole rows in fixed-pitch mode;
 // - input: key, input method and mouse rules (app/box/box_input.h);
 // - paste, drop and drag: BoxClipboard (app/box/box_clipboard.h);
-// - its marks, drawn by a MarkPainter;
+// - its marks, drawn by the bundled marks font behind the box font, and
+//   the rare ones that stand as objects by a MarkPainter;
 // - the shaping of the blocks it drew last, kept by ShapedRows.
 // Every edit (typing, paste, drop, input methods) goes in through
 // UnitDocument::replace, as a fill does. QPlainTextEdit's own editing
@@ -215,6 +216,8 @@ class TextBox : public QPlainTextEdit,
   // Sets the viewport's right margin the row policy asks for.
   void fit_text_width();
   // Sizes the marks to the box's font.
+  // The box font with the marks font behind it, as its documents use it.
+  [[nodiscard]] QFont document_font() const;
   void fit_marks_to_font();
 
   // Shows the vertical scroll bar before the first layout when `units` are

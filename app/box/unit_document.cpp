@@ -39,25 +39,6 @@ class RedoCaret final : public QAbstractUndoItem {
   int position_;
 };
 
-// Number of units from `text[at]` on that go into the document as they are:
-// up to the next unit that is marked, a paired surrogate aside.
-[[nodiscard]] qsizetype plain_run_length(QStringView text, qsizetype at) {
-  const qsizetype size = text.size();
-  qsizetype end = at;
-  while (end < size) {
-    const char16_t unit = text[end].unicode();
-    if (is_high_surrogate(unit) && end + 1 < size &&
-        is_low_surrogate(text[end + 1].unicode())) {
-      end += 2;
-    } else if (mark_for(unit) != nullptr) {
-      break;
-    } else {
-      ++end;
-    }
-  }
-  return end - at;
-}
-
 [[nodiscard]] qsizetype longest_line(QStringView text) {
   qsizetype longest = 0;
   for (qsizetype line = 0; line <= text.size();) {
@@ -126,6 +107,14 @@ QString UnitDocument::read(int from, int to, Reading reading) const {
   units.replace(QChar(kParagraphSeparator), QChar(kLineFeed));
   if (!may_hold_marks()) return units;
 
+  // Stand-ins first: an object's unit, put back below, lies in their range.
+  for (QChar& unit : units) {
+    if (!is_stand_in(unit.unicode())) continue;
+    const char16_t original = unit_of_stand_in(unit.unicode());
+    unit = reading == Reading::content ? QChar(original)
+                                       : mark_for(original)->spoken;
+  }
+
   // Formats are looked up by index, and most blocks and fragments share one.
   int plain_break_format = -1;
   int plain_format = -1;
@@ -180,31 +169,40 @@ void UnitDocument::insert(QTextCursor& cursor, QStringView text,
   const qsizetype line_before = document_->findBlock(start).length() - 1;
   const QTextCharFormat plain_format;
   bool marked = false;
+  // The text as the document holds it, each marked unit as its stand-in;
+  // copied only when the text holds one.
+  QString held;
+  const auto put = [&](qsizetype from, qsizetype to) {
+    if (to == from) return;
+    // Wraps the units; the document copies them once into its own buffer.
+    // That buffer is never null (it holds the first block's break), so it
+    // cannot end up sharing the wrapped units instead.
+    const QChar* units = held.isNull() ? text.data() : held.constData();
+    cursor.insertText(QString::fromRawData(units + from, to - from),
+                      plain_format);
+  };
   const qsizetype size = text.size();
-  qsizetype at = 0;
-  while (at < size) {
-    const qsizetype run = plain_run_length(text, at);
-    if (run > 0) {
-      // Wraps the caller's units; the document copies them once into its
-      // own buffer. That buffer is never null (it holds the first block's
-      // break), so it cannot end up sharing the wrapped units instead.
-      cursor.insertText(QString::fromRawData(text.data() + at, run),
-                        plain_format);
-      at += run;
+  qsizetype run = 0;
+  for (qsizetype at = 0; at < size; ++at) {
+    const char16_t unit = text[at].unicode();
+    if (mark_for(unit) == nullptr) continue;
+    if (is_high_surrogate(unit) && at + 1 < size &&
+        is_low_surrogate(text[at + 1].unicode())) {
+      ++at;
       continue;
     }
-    // A run of the same marked unit goes in with one insertion.
-    const char16_t unit = text[at].unicode();
-    qsizetype same = 1;
-    while (at + same < size && text[at + same].unicode() == unit &&
-           !is_high_surrogate(unit)) {
-      ++same;
-    }
-    cursor.insertText(QString(same, QChar(kObjectReplacement)),
-                      mark_format(unit));
     marked = true;
-    at += same;
+    if (const char16_t stand_in = stand_in_for(unit); stand_in != 0) {
+      if (held.isNull()) held = text.toString();
+      held[at] = QChar(stand_in);
+      continue;
+    }
+    // A unit of the stand-in range itself goes in as an object.
+    put(run, at);
+    cursor.insertText(QString(QChar(kObjectReplacement)), mark_format(unit));
+    run = at + 1;
   }
+  put(run, size);
 
   // Only a line that came out longer than a chunk needs cutting, and none
   // is longer than the longest line of the text plus what stood on its
@@ -391,10 +389,10 @@ bool UnitDocument::mark_at(int position) const {
 }
 
 std::optional<char16_t> UnitDocument::marked_unit_at(int position) const {
-  if (position < 0 || position >= end() ||
-      document_->characterAt(position) != QChar(kObjectReplacement)) {
-    return std::nullopt;
-  }
+  if (position < 0 || position >= end()) return std::nullopt;
+  const char16_t held = document_->characterAt(position).unicode();
+  if (is_stand_in(held)) return unit_of_stand_in(held);
+  if (held != kObjectReplacement) return std::nullopt;
   // A cursor's format is the one of the unit before it.
   QTextCursor probe(document_);
   probe.setPosition(position + 1);

@@ -20,8 +20,11 @@ namespace tavrolin {
 // Invariants, all kept in the document itself so that Qt's own undo and
 // redo keep them in step:
 // - A unit that the document would change, hide or show as a break, or
-//   that looks like another, stands as a mark (app/marks.h). Qt never gives
-//   typed text an object type, so no typed character can pass for a mark.
+//   that looks like another, stands as a mark (app/marks.h): as its
+//   stand-in, or as an object when it lies in the stand-in range itself.
+//   Every way the box takes text in sends such a unit through insert(), and
+//   Qt never gives typed text an object type, so no typed character can
+//   pass for a mark.
 // - A line longer than a chunk is held as several blocks, so that only the
 //   chunks in view are ever laid out. The separator between two chunks of
 //   one line, a chunk break, carries kChunkBreakProperty in its character

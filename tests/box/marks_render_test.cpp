@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QRawFont>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/box/marks.h"
 #include "app/box/symbol_font.h"
 #include "app/box/text_box.h"
 #include "app/box/utf16_bridge.h"
@@ -117,6 +119,7 @@ class MarksRenderTest : public QObject {
   void marks_are_drawn_not_missing_boxes();
   void rows_with_marks_keep_their_height();
   void marks_follow_the_palette();
+  void the_marks_font_draws_every_stand_in();
 
  private:
   std::unique_ptr<TextBox> box_;
@@ -190,6 +193,38 @@ void MarksRenderTest::marks_follow_the_palette() {
                             .arg(base.name())));
   }
   QCOMPARE(box_->content(), units(u"\r\r\r\x01\u200B"));
+}
+
+void MarksRenderTest::the_marks_font_draws_every_stand_in() {
+  for (const bool cells : {false, true}) {
+    const QString family = tavrolin::marks_font_family(cells);
+    QVERIFY(!family.isEmpty());
+    QFont font(family);
+    font.setPixelSize(1000);
+    const QRawFont marks = QRawFont::fromFont(font);
+    QCOMPARE(marks.familyName(), family);
+    QString every;
+    for (int i = 0; i < tavrolin::kStandIns; ++i) {
+      every += QChar(static_cast<char16_t>(tavrolin::kFirstStandIn + i));
+    }
+    const QList<quint32> glyphs = marks.glyphIndexesForString(every);
+    QCOMPARE(glyphs.size(), every.size());
+    QVERIFY(!glyphs.contains(0));
+    const auto glyph_of = [&](char16_t unit) {
+      return glyphs[tavrolin::stand_in_for(unit) - tavrolin::kFirstStandIn];
+    };
+    // Units of one picture share its glyph; each name has its own.
+    QCOMPARE(glyph_of(0xD800), glyph_of(0xDFFF));
+    QCOMPARE(glyph_of(0xD800), glyph_of(0xFDD1));
+    QVERIFY(glyph_of(0x0000) != glyph_of(0x0001));
+    QVERIFY(glyph_of(0x000D) != glyph_of(0x2029));
+    QVERIFY(glyph_of(0x0080) != glyph_of(0x0081));
+    // In cells, every mark a whole number of them.
+    for (const QPointF advance : marks.advancesForGlyphIndexes(glyphs)) {
+      QVERIFY(advance.x() > 0);
+      if (cells) QCOMPARE(std::fmod(std::round(advance.x()), 600.0), 0.0);
+    }
+  }
 }
 
 QTEST_MAIN(MarksRenderTest)

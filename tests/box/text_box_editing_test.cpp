@@ -1261,17 +1261,15 @@ void TextBoxEditingTest::random_editing_matches_model() {
     QGuiApplication::clipboard()->clear();
 
     const QList<QString> pieces = {
-        QStringLiteral("a"),  QStringLiteral("Z9"),
-        units(u"\r"),         units(u"\r\n"),
-        QStringLiteral("\n"), units(u"\0"),
-        units(u"\u2029"),     units(u"\u2028"),
-        units(u"\uFDD0"),     units(u"\u240D"),
-        units(u"\u00B6"),     units(u"\uFFFD"),
-        units(u"\uFFFC"),     units(u"\U0001F600"),
-        units(u"\xD83D"),     units(u"\u00A0"),
-        units(u"\u200B"),     units(u"\u202E"),
-        units(u"e\u0301"),    units(u"\u4E2D"),
-        QStringLiteral("\t"), QStringLiteral("00480069")};
+        QStringLiteral("a"), QStringLiteral("Z9"), units(u"\r"), units(u"\r\n"),
+        QStringLiteral("\n"), units(u"\0"), units(u"\u2029"), units(u"\u2028"),
+        units(u"\uFDD0"), units(u"\u240D"), units(u"\u00B6"), units(u"\uFFFD"),
+        units(u"\uFFFC"), units(u"\U0001F600"), units(u"\xD83D"),
+        units(u"\u00A0"), units(u"\u200B"), units(u"\u202E"), units(u"e\u0301"),
+        units(u"\u4E2D"), QStringLiteral("\t"), QStringLiteral("00480069"),
+        // Units of the range the box's marks stand in as, coming in
+        // themselves.
+        units(u"\uE100"), units(u"\uE10B")};
     const auto random_text = [&](int max_pieces) {
       QString text;
       const int count = static_cast<int>(random.bounded(max_pieces + 1));

@@ -202,7 +202,7 @@ void TextBoxTest::shows_marks_for_hidden_units() {
         tavrolin::mark_for(unit.unicode()) != nullptr && !unit.isSurrogate();
   }
   // Outside the marks' own objects the document holds no unit that is
-  // shown otherwise, and no lone surrogate.
+  // shown otherwise but stand-ins, and no lone surrogate.
   for (QTextBlock block = box_->document()->begin(); block.isValid();
        block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -213,7 +213,8 @@ void TextBoxTest::shows_marks_for_hidden_units() {
       const QString shown = fragment.text();
       for (qsizetype i = 0; i < shown.size(); ++i) {
         QVERIFY2(shown[i].isSurrogate() ||
-                     tavrolin::mark_for(shown[i].unicode()) == nullptr,
+                     tavrolin::mark_for(shown[i].unicode()) == nullptr ||
+                     tavrolin::is_stand_in(shown[i].unicode()),
                  qPrintable(QStringLiteral("unit U+%1 shown raw at %2")
                                 .arg(shown[i].unicode(), 4, 16, QChar(u'0'))
                                 .arg(i)));

@@ -4,12 +4,14 @@
 // across them.
 #include "app/box/unit_document.h"
 
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <memory>
 
+#include "app/box/marks.h"
 #include "tests/support/window_test_support.h"
 
 using tavrolin::UnitDocument;
@@ -57,6 +59,7 @@ class UnitDocumentTest : public QObject {
   void units_map_to_positions_data();
   void units_map_to_positions();
   void marks_are_told_apart_from_typed_objects();
+  void stand_ins_are_told_apart_from_units_in_their_range();
   void word_stops_at_marks_data();
   void word_stops_at_marks();
   void whole_lines_cover_every_chunk();
@@ -212,6 +215,44 @@ void UnitDocumentTest::marks_are_told_apart_from_typed_objects() {
   QVERIFY(!doc.mark_at(3));
   QVERIFY(!doc.mark_at(-1));
   QVERIFY(!doc.mark_at(doc.end()));
+}
+
+void UnitDocumentTest::stand_ins_are_told_apart_from_units_in_their_range() {
+  // A CR stands as its stand-in; that same unit coming in itself is kept
+  // as an object that records it, and each reads back as what came in.
+  const char16_t cr_stand_in = tavrolin::stand_in_for(u'\r');
+  QVERIFY(tavrolin::is_stand_in(cr_stand_in));
+  QCOMPARE(tavrolin::unit_of_stand_in(cr_stand_in), u'\r');
+  const QString text = units(u"\r") + QChar(cr_stand_in) + units(u"\xDC00x");
+  const auto document = document_of(text);
+  const UnitDocument doc(document.get());
+  QCOMPARE(document->characterAt(0).unicode(), cr_stand_in);
+  QCOMPARE(document->characterAt(1), QChar::ObjectReplacementCharacter);
+  QCOMPARE(doc.content(), text);
+  QCOMPARE(doc.marked_unit_at(0), std::optional<char16_t>(u'\r'));
+  QCOMPARE(doc.marked_unit_at(1), std::optional<char16_t>(cr_stand_in));
+  QCOMPARE(doc.marked_unit_at(2), std::optional<char16_t>(u'\xDC00'));
+  QCOMPARE(doc.marked_unit_at(3), std::nullopt);
+  // Read aloud: the CR as its Control Picture, the lone surrogate as its
+  // picture, the unit of the range as itself.
+  QCOMPARE(doc.read(0, 3, Reading::spoken),
+           QString(QChar(u'\u240D')) + QChar(cr_stand_in) + QChar(u'\uFFFD'));
+  // Every marked unit outside the range has a stand-in of its own, and
+  // the stand-ins fill the range.
+  QSet<char16_t> seen;
+  for (std::uint32_t unit = 0; unit < 0x10000; ++unit) {
+    const auto marked = static_cast<char16_t>(unit);
+    const char16_t stand_in = tavrolin::stand_in_for(marked);
+    if (tavrolin::is_stand_in(marked) ||
+        tavrolin::mark_for(marked) == nullptr) {
+      QCOMPARE(stand_in, char16_t{0});
+      continue;
+    }
+    QVERIFY(tavrolin::is_stand_in(stand_in));
+    QCOMPARE(tavrolin::unit_of_stand_in(stand_in), marked);
+    seen.insert(stand_in);
+  }
+  QCOMPARE(seen.size(), tavrolin::kStandIns);
 }
 
 void UnitDocumentTest::word_stops_at_marks_data() {
