@@ -173,6 +173,29 @@ constexpr auto kUnitOfStandIn = [] {
   return units;
 }();
 
+// How each unit goes into a document: 0 as itself, else its stand-in, or
+// kLookCloser for the units whose neighbours or range decide (surrogates,
+// the stand-ins themselves).
+constexpr char16_t kLookCloser = 1;
+constexpr auto kHeldAs = [] {
+  std::array<char16_t, 0x10000> held{};
+  for (std::uint8_t row = 1; row < kStandInRow; ++row) {
+    const MarkRange& range = kMarkRanges[row - 1];
+    for (std::uint32_t unit = range.first; unit <= range.last; ++unit) {
+      held[unit] = row == kSurrogateRow
+                       ? kLookCloser
+                       : static_cast<char16_t>(
+                             kFirstStandIn +
+                             stand_in_place(static_cast<char16_t>(unit), row));
+    }
+  }
+  for (std::uint32_t unit = kFirstStandIn;
+       unit < static_cast<std::uint32_t>(kFirstStandIn + kStandIns); ++unit) {
+    held[unit] = kLookCloser;
+  }
+  return held;
+}();
+
 // The character format of an object that stands for `unit`.
 [[nodiscard]] QTextCharFormat format_recording(char16_t unit) {
   QTextCharFormat format;
@@ -238,6 +261,55 @@ char16_t stand_in_for(char16_t unit) {
 
 char16_t unit_of_stand_in(char16_t stand_in) {
   return kUnitOfStandIn[static_cast<std::size_t>(stand_in - kFirstStandIn)];
+}
+
+qsizetype copy_with_stand_ins(QStringView text, qsizetype from, qsizetype to,
+                              char16_t* out, bool& swapped) {
+  const char16_t* in = reinterpret_cast<const char16_t*>(text.data());
+  const qsizetype size = text.size();
+  bool any = false;
+  qsizetype at = from;
+  while (at < to) {
+    const char16_t unit = in[at];
+    const char16_t held = kHeldAs[unit];
+    if (held != kLookCloser) {
+      // Without a branch on the unit: content full of marks mixed with
+      // letters would mispredict a quarter of them.
+      any |= held != 0;
+      *out++ = held != 0 ? held : unit;
+      ++at;
+    } else if (is_high_surrogate(unit) && at + 1 < size &&
+               is_low_surrogate(in[at + 1])) {
+      *out++ = unit;
+      *out++ = in[at + 1];
+      at += 2;
+    } else if (is_stand_in(unit)) {
+      break;
+    } else {
+      *out++ = stand_in_for(unit);
+      any = true;
+      ++at;
+    }
+  }
+  swapped |= any;
+  return at - from;
+}
+
+void swap_out_stand_ins(QChar* units, qsizetype size, bool spoken) {
+  auto* at = reinterpret_cast<char16_t*>(units);
+  if (spoken) {
+    for (qsizetype i = 0; i < size; ++i) {
+      if (is_stand_in(at[i])) {
+        at[i] = mark_for(unit_of_stand_in(at[i]))->spoken.unicode();
+      }
+    }
+    return;
+  }
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t held = at[i];
+    const auto place = static_cast<std::size_t>(held - kFirstStandIn);
+    at[i] = place < kStandIns ? kUnitOfStandIn[place] : held;
+  }
 }
 
 QTextCharFormat mark_format(char16_t unit) {

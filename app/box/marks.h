@@ -15,6 +15,7 @@
 #include <QChar>
 #include <QColor>
 #include <QString>
+#include <QStringView>
 #include <QTextCharFormat>
 #include <QTextFormat>
 
@@ -72,6 +73,19 @@ inline constexpr int kStandIns = 2158;
 }
 // The unit that stand-in `stand_in` stands for; `stand_in` must be one.
 [[nodiscard]] char16_t unit_of_stand_in(char16_t stand_in);
+
+// Copies units of `text` from `from` on to `out`, each marked unit that has
+// a stand-in as its stand-in, until `to` or the first unit that stands as
+// an object. A surrogate pair is copied whole, also where it reaches one
+// past `to`, so `out` needs room for one unit more. Returns how many it
+// copied; `swapped` becomes true when it swapped any.
+[[nodiscard]] qsizetype copy_with_stand_ins(QStringView text, qsizetype from,
+                                            qsizetype to, char16_t* out,
+                                            bool& swapped);
+
+// Puts back in place the unit of each stand-in in `units`, or with
+// `spoken` what a screen reader is given for it.
+void swap_out_stand_ins(QChar* units, qsizetype size, bool spoken);
 
 // The character format of a mark standing for `unit`.
 [[nodiscard]] QTextCharFormat mark_format(char16_t unit);

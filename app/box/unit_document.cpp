@@ -108,12 +108,7 @@ QString UnitDocument::read(int from, int to, Reading reading) const {
   if (!may_hold_marks()) return units;
 
   // Stand-ins first: an object's unit, put back below, lies in their range.
-  for (QChar& unit : units) {
-    if (!is_stand_in(unit.unicode())) continue;
-    const char16_t original = unit_of_stand_in(unit.unicode());
-    unit = reading == Reading::content ? QChar(original)
-                                       : mark_for(original)->spoken;
-  }
+  swap_out_stand_ins(units.data(), units.size(), reading == Reading::spoken);
 
   // Formats are looked up by index, and most blocks and fragments share one.
   int plain_break_format = -1;
@@ -169,40 +164,35 @@ void UnitDocument::insert(QTextCursor& cursor, QStringView text,
   const qsizetype line_before = document_->findBlock(start).length() - 1;
   const QTextCharFormat plain_format;
   bool marked = false;
-  // The text as the document holds it, each marked unit as its stand-in;
-  // copied only when the text holds one.
-  QString held;
-  const auto put = [&](qsizetype from, qsizetype to) {
-    if (to == from) return;
-    // Wraps the units; the document copies them once into its own buffer.
-    // That buffer is never null (it holds the first block's break), so it
-    // cannot end up sharing the wrapped units instead.
-    const QChar* units = held.isNull() ? text.data() : held.constData();
-    cursor.insertText(QString::fromRawData(units + from, to - from),
-                      plain_format);
-  };
+  // The text goes in as the document holds it, each marked unit as its
+  // stand-in, a piece at a time through a buffer small enough to stay in
+  // the cache; the document joins the pieces into one.
+  constexpr qsizetype kPiece = 16384;
+  std::vector<char16_t> held(
+      static_cast<std::size_t>(std::min<qsizetype>(text.size(), kPiece) + 1));
   const qsizetype size = text.size();
-  qsizetype run = 0;
-  for (qsizetype at = 0; at < size; ++at) {
-    const char16_t unit = text[at].unicode();
-    if (mark_for(unit) == nullptr) continue;
-    if (is_high_surrogate(unit) && at + 1 < size &&
-        is_low_surrogate(text[at + 1].unicode())) {
+  qsizetype at = 0;
+  while (at < size) {
+    const qsizetype copied = copy_with_stand_ins(
+        text, at, std::min(size, at + kPiece), held.data(), marked);
+    if (copied > 0) {
+      // Wraps the buffer; the document copies it into its own, which is
+      // never null (it holds the first block's break), so it cannot end up
+      // sharing the buffer instead.
+      cursor.insertText(
+          QString::fromRawData(reinterpret_cast<const QChar*>(held.data()),
+                               copied),
+          plain_format);
+      at += copied;
+    }
+    if (at < size && is_stand_in(text[at].unicode())) {
+      // A unit of the stand-in range itself goes in as an object.
+      cursor.insertText(QString(QChar(kObjectReplacement)),
+                        mark_format(text[at].unicode()));
+      marked = true;
       ++at;
-      continue;
     }
-    marked = true;
-    if (const char16_t stand_in = stand_in_for(unit); stand_in != 0) {
-      if (held.isNull()) held = text.toString();
-      held[at] = QChar(stand_in);
-      continue;
-    }
-    // A unit of the stand-in range itself goes in as an object.
-    put(run, at);
-    cursor.insertText(QString(QChar(kObjectReplacement)), mark_format(unit));
-    run = at + 1;
   }
-  put(run, size);
 
   // Only a line that came out longer than a chunk needs cutting, and none
   // is longer than the longest line of the text plus what stood on its
