@@ -196,14 +196,6 @@ constexpr auto kHeldAs = [] {
   return held;
 }();
 
-// The character format of an object that stands for `unit`.
-[[nodiscard]] QTextCharFormat format_recording(char16_t unit) {
-  QTextCharFormat format;
-  format.setObjectType(kMarkObjectType);
-  format.setProperty(kMarkedUnitProperty, static_cast<int>(unit));
-  return format;
-}
-
 // The mark of each unit of the table, made once; only the units the table
 // names take room.
 const std::vector<Mark>& marks() {
@@ -238,7 +230,6 @@ const std::vector<Mark>& marks() {
       } else {
         mark.spoken = QChar(static_cast<char16_t>(unit));
       }
-      mark.format = format_recording(static_cast<char16_t>(unit));
     }
     return units;
   }();
@@ -313,8 +304,10 @@ void swap_out_stand_ins(QChar* units, qsizetype size, bool spoken) {
 }
 
 QTextCharFormat mark_format(char16_t unit) {
-  if (const Mark* mark = mark_for(unit)) return mark->format;
-  return format_recording(unit);
+  QTextCharFormat format;
+  format.setObjectType(kMarkObjectType);
+  format.setProperty(kMarkedUnitProperty, static_cast<int>(unit));
+  return format;
 }
 
 bool is_mark(const QTextFormat& format) {

@@ -48,9 +48,6 @@ struct Mark {
   // that offsets stay those of the document: the picture, a Control Picture
   // for a C0 control or DEL, else the unit itself.
   QChar spoken;
-  // The character format of a mark standing for the unit, made once: a
-  // fill of megabytes gives the document one per marked unit.
-  QTextCharFormat format;
 };
 
 // The mark of `unit`, or nothing when it stands in the document as it is.
@@ -87,7 +84,8 @@ inline constexpr int kStandIns = 2158;
 // `spoken` what a screen reader is given for it.
 void swap_out_stand_ins(QChar* units, qsizetype size, bool spoken);
 
-// The character format of a mark standing for `unit`.
+// The character format of an object standing for `unit`, a unit of the
+// stand-in range.
 [[nodiscard]] QTextCharFormat mark_format(char16_t unit);
 
 // Whether `format` is a mark's, and the unit a mark's format records.
