@@ -82,6 +82,7 @@ class TextBoxTest : public QObject {
   void copies_part_of_selection_exactly();
   void shows_marks_for_hidden_units_data() { holds_units_exactly_data(); }
   void shows_marks_for_hidden_units();
+  void marks_take_no_piece_of_their_own();
   void typing_next_to_marks_keeps_units_data();
   void typing_next_to_marks_keeps_units();
   void undo_and_redo_keep_marks();
@@ -226,6 +227,37 @@ void TextBoxTest::shows_marks_for_hidden_units() {
     QVERIFY(box_->toPlainText() != text);
   }
   QCOMPARE(box_->content(), text);
+}
+
+void TextBoxTest::marks_take_no_piece_of_their_own() {
+  // Random bytes as a binary capture reads, a quarter of them marks, mixed
+  // with letters: the document holds them as one piece a block, as it would
+  // letters, since a piece for each mark is what made such content fill,
+  // paste and scroll many times slower.
+  QString text;
+  for (int i = 0; i < 3000; ++i) {
+    text += QChar(static_cast<char16_t>((i * 151 + i / 7) & 0xFF));
+  }
+  text += units(u"\xD800 \xDC00\u2029\uFFFC\u202E end");
+  box_->set_content(text);
+  QCOMPARE(box_->content(), text);
+  const QTextDocument* doc = box_->document();
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    int pieces = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) ++pieces;
+    QVERIFY2(pieces <= 1, qPrintable(QStringLiteral("%1 pieces in block %2")
+                                         .arg(pieces)
+                                         .arg(block.blockNumber())));
+  }
+  // And a paste of it adds none either.
+  box_->selectAll();
+  box_->insertPlainText(text);
+  QCOMPARE(box_->content(), text);
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    int pieces = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) ++pieces;
+    QVERIFY(pieces <= 1);
+  }
 }
 
 void TextBoxTest::typing_next_to_marks_keeps_units_data() {
