@@ -29,6 +29,8 @@ constexpr std::size_t kOffsetDigits = 16;
 
 enum DumpStyle { kXxd = 1, kHexdumpC = 2, kOd = 3 };
 
+bool is_surrogate(char16_t c) { return (c & 0xF800) == 0xD800; }
+
 bool is_blank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
@@ -921,6 +923,19 @@ class ShapeReader {
     for (;;) {
       pos_ = skip_blanks(pos_);
       if (pos_ == n) return false;
+      if (!done_ && read_line_as_before()) {
+        // When lines are only counted, the lines after it that match too
+        // are read with it.
+        while (!itemize_) {
+          const std::size_t after = pos_;
+          pos_ = skip_blanks(pos_);
+          if (pos_ == n || !read_line_as_before()) {
+            pos_ = after;
+            break;
+          }
+        }
+        return take_pending(item);
+      }
       if (done_) fail_token(pos_, " follows the dump's last offset.");
       const std::size_t begin = pos_;
       const std::size_t end = line_end(begin);
@@ -1003,6 +1018,165 @@ class ShapeReader {
     if (i < stop) read_character_column(i, stop, raw_end_, bytes);
     expected_ = offset + bytes;
     ++counts.dump_lines;
+    keep_layout(begin, begin + width + (style_ == kXxd ? 1 : 0), stop, bytes,
+                i < stop);
+    return true;
+  }
+
+  // --- dump lines like the one before ---
+  // The lines of a dump but its last are laid out alike: the offset, each
+  // digit and blank of the groups, the character column. The layout of the
+  // last line the rules above read whole is kept, and a line that matches
+  // it unit for unit, and whose offset follows on, is read by that match
+  // alone. It is the line the rules would read, with the same groups: they
+  // decide by which units are digits and which blanks, and the column by
+  // its length in code points, which a column without surrogates keeps.
+  static constexpr char16_t kDigitKind = 1;
+  static constexpr char16_t kColumnKind = 2;
+  struct DumpLayout {
+    // The offset's digits; 0 for no layout kept.
+    std::size_t offset_width = 0;
+    std::size_t bytes = 0;
+    bool column = false;
+    // From after the offset (and xxd's colon) to the line's end: a digit,
+    // a column character (any unit but a surrogate), or the unit itself.
+    std::u16string kinds;
+    // Each group's start, from after the offset, and its digits.
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+  };
+
+  void keep_layout(std::size_t begin, std::size_t groups_begin,
+                   std::size_t stop, std::size_t bytes, bool column) {
+    layout_.offset_width = 0;
+    // Only a whole line of groups and column, without blanks after it,
+    // whose column the rules took as `bytes` units after a gap of blanks,
+    // not as one an editor trimmed.
+    if (style_ == kXxd && raw_end_ != stop) return;
+    std::size_t column_end = stop;
+    std::size_t gap_end = stop;
+    if (column) {
+      column_end = style_ == kXxd ? stop : stop - 1;
+      if (column_end - groups_begin < bytes + 2) return;
+      for (std::size_t k = column_end - bytes; k < column_end; ++k)
+        if (is_surrogate(paste_[k])) return;
+      gap_end = column_end - bytes - (style_ == kXxd ? 0 : 1);
+    }
+    std::size_t digits = 0;
+    std::size_t last_digit_end = groups_begin;
+    for (std::size_t k = groups_begin; k < gap_end; ++k) {
+      if (is_hex_digit(paste_[k])) {
+        ++digits;
+        last_digit_end = k + 1;
+      } else if (paste_[k] != u' ') {
+        return;
+      }
+    }
+    const std::size_t least_gap = !column ? 0 : style_ == kXxd ? 2 : 1;
+    if (digits != 2 * bytes || gap_end - last_digit_end < least_gap) return;
+    layout_.kinds.assign(paste_.substr(groups_begin, stop - groups_begin));
+    layout_.groups.clear();
+    for (std::size_t k = 0; k < gap_end - groups_begin;) {
+      if (!is_hex_digit(layout_.kinds[k])) {
+        ++k;
+        continue;
+      }
+      const std::size_t first = k;
+      while (k < gap_end - groups_begin && is_hex_digit(layout_.kinds[k]))
+        layout_.kinds[k++] = kDigitKind;
+      layout_.groups.emplace_back(first, k - first);
+    }
+    if (column) {
+      for (std::size_t k = column_end - bytes - groups_begin;
+           k < column_end - groups_begin; ++k)
+        layout_.kinds[k] = kColumnKind;
+    }
+    layout_.bytes = bytes;
+    layout_.column = column;
+    layout_.offset_width = groups_begin - begin - (style_ == kXxd ? 1 : 0);
+  }
+
+  // Reads the line at pos_ by the layout kept, if it matches it and its
+  // offset follows on, and moves past it; false, having read nothing,
+  // otherwise.
+  bool read_line_as_before() {
+    const DumpLayout& layout = layout_;
+    const std::size_t width = layout.offset_width;
+    if (width == 0 || expected_ == kNoOffset) return false;
+    const std::size_t n = paste_.size();
+    const std::size_t begin = pos_;
+    const std::size_t groups_begin = begin + width + (style_ == kXxd ? 1 : 0);
+    const std::size_t length = layout.kinds.size();
+    const std::size_t stop = groups_begin + length;
+    // The line ends where the layout's does, as the rules find its end: a
+    // line feed or the paste's end, a carriage return before it, and no
+    // blank before that.
+    if (stop > n || is_blank(paste_[stop - 1])) return false;
+    std::size_t end = stop;
+    if (end < n && paste_[end] == u'\r') ++end;
+    if (end < n && paste_[end] != u'\n') return false;
+    if (style_ == kXxd && paste_[groups_begin - 1] != u':') return false;
+    std::size_t offset = 0;
+    for (std::size_t k = begin; k < begin + width; ++k) {
+      if (!is_hex_digit(paste_[k])) return false;
+      const unsigned d = nibble(paste_[k]);
+      if (d >= static_cast<unsigned>(radix_)) return false;
+      offset = offset * static_cast<std::size_t>(radix_) + d;
+    }
+    if (offset != expected_) return false;
+    // Each unit as the layout has it, without a branch per unit, so the
+    // loop goes in vectors: a digit, a column character (no surrogate, no
+    // line feed), or the unit itself.
+    const char16_t* const line = paste_.data() + groups_begin;
+    const char16_t* const kinds = layout.kinds.data();
+    // In 16-bit lanes throughout, so a vector holds as many units as it can.
+    std::uint16_t misfits = 0;
+    for (std::size_t k = 0; k < length; ++k) {
+      const std::uint16_t c = line[k];
+      const std::uint16_t kind = kinds[k];
+      const auto below = [](std::uint16_t value, std::uint16_t limit) {
+        return static_cast<std::uint16_t>(value < limit);
+      };
+      const auto equal = [](std::uint16_t a, std::uint16_t b) {
+        return static_cast<std::uint16_t>(a == b);
+      };
+      const std::uint16_t digit =
+          below(static_cast<std::uint16_t>(c - u'0'), 10) |
+          below(static_cast<std::uint16_t>((c | 0x20) - u'a'), 6);
+      const std::uint16_t character =
+          static_cast<std::uint16_t>(
+              equal(static_cast<std::uint16_t>(c & 0xF800), 0xD800) |
+              equal(c, u'\n')) ^
+          1;
+      const std::uint16_t fits =
+          (equal(kind, kDigitKind) & digit) |
+          (equal(kind, kColumnKind) & character) |
+          (static_cast<std::uint16_t>(kind > kColumnKind) & equal(c, kind));
+      misfits |= static_cast<std::uint16_t>(fits ^ 1);
+    }
+    if (misfits != 0) return false;
+    ++counts.offsets;
+    if (!itemize_ && style_ != kOd) {
+      // The line's digits in one piece, in uppercase.
+      const std::size_t digits = 2 * layout.bytes;
+      if (out_ != nullptr) {
+        const std::size_t before = out_->size();
+        detail::append_uninitialized(*out_, digits);
+        char16_t* to = out_->data() + before;
+        for (const auto& [start, count] : layout.groups)
+          for (std::size_t k = 0; k < count; ++k)
+            *to++ = detail::upper_hex_digit(line[start + k]);
+      }
+      digit_ += digits;
+      line_items_ += layout.bytes;
+    } else {
+      for (const auto& [start, digits] : layout.groups)
+        push_group(groups_begin + start, digits);
+    }
+    if (layout.column) ++counts.character_columns;
+    expected_ = offset + layout.bytes;
+    ++counts.dump_lines;
+    pos_ = end;
+    raw_end_ = stop;
     return true;
   }
 
@@ -1114,6 +1288,7 @@ class ShapeReader {
   // counted in line_items_.
   bool itemize_ = true;
   std::size_t line_items_ = 0;
+  DumpLayout layout_;
 };
 
 namespace {

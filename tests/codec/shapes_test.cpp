@@ -574,6 +574,97 @@ TEST_P(LongPastes, EachSpanAsAlone) {
   }
 }
 
+// A dump line of 16 bytes as `style` writes it, at `offset`.
+enum class DumpStyle { xxd, hexdump_c, od_x1z, od_x2 };
+std::u16string dump_line(DumpStyle style, std::size_t offset,
+                         const unsigned char (&bytes)[16]) {
+  char head[32];
+  std::snprintf(head, sizeof head,
+                style == DumpStyle::xxd         ? "%08zx:"
+                : style == DumpStyle::hexdump_c ? "%08zx "
+                                                : "%06zx",
+                offset);
+  std::string line = head;
+  for (int i = 0; i < 16; ++i) {
+    char digits[4];
+    if (style == DumpStyle::od_x2) {
+      if (i % 2 == 1) continue;
+      std::snprintf(digits, sizeof digits, "%02x", bytes[i + 1]);
+      line += ' ';
+      line += digits;
+      std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+      line += digits;
+      continue;
+    }
+    std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+    if (style != DumpStyle::xxd || i % 2 == 0) line += ' ';
+    if (style == DumpStyle::hexdump_c && i == 8) line += ' ';
+    line += digits;
+  }
+  std::string column;
+  for (const unsigned char byte : bytes)
+    column += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+  if (style == DumpStyle::xxd) line += "  " + column;
+  if (style == DumpStyle::hexdump_c) line += "  |" + column + "|";
+  if (style == DumpStyle::od_x1z) line += "  >" + column + "<";
+  return ascii16(line + "\n");
+}
+
+// A line laid out like the line before is read by matching it with that
+// line; it must read as the rules read it alone. Each unit of a middle line
+// past its offset is swapped for units that are digits, blanks, column
+// marks or none of these, and for a surrogate pair; read after a line of the
+// same layout, and as the first line, where no layout is kept, it gives the
+// same digits or fails alike.
+TEST(DumpLines, ALineLikeTheOneBeforeReadsAsTheRulesReadIt) {
+  const unsigned char first[16] = {'H',  'e', 'l', 'l', 'o', ' ',  0, 0x0A,
+                                   0xE9, 'Z', '|', '<', '>', 0x7F, 1, 'a'};
+  const unsigned char middle[16] = {'0', '1', 'f', 'F', ' ', ':', 0x20, 0xFF,
+                                    'a', 'b', 'c', 'd', 'e', 'f', 'g',  '.'};
+  const unsigned char last[16] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60,
+                                  0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0,
+                                  0xD0, 0xE0, 0xF0, 0x00};
+  constexpr char16_t kSwaps[] = {u' ',    u'0',   u'a',    u'F',    u'g',
+                                 u'.',    u'\t',  u'\r',   u'|',    u'>',
+                                 u'<',    u':',   u'\x01', u'\x02', u'\n',
+                                 u'\xE9', 0xD800, 0xDC00,  u'\x7F', u'\0'};
+  for (const DumpStyle style : {DumpStyle::xxd, DumpStyle::hexdump_c,
+                                DumpStyle::od_x1z, DumpStyle::od_x2}) {
+    const std::u16string head = dump_line(style, 0, first);
+    const std::u16string line = dump_line(style, 16, middle);
+    const std::u16string tail = dump_line(style, 32, last);
+    const ShapedHex whole = read_shape(head + line + tail, Shape::hex_dump);
+    ASSERT_EQ(whole.digits.size(), 96u) << shown(head + line + tail);
+    const std::size_t offset_width = style == DumpStyle::xxd         ? 9
+                                     : style == DumpStyle::hexdump_c ? 8
+                                                                     : 6;
+    for (std::size_t at = offset_width; at + 1 < line.size(); ++at) {
+      for (const char16_t swap : kSwaps) {
+        std::u16string changed = line;
+        changed[at] = swap;
+        // And U+0000 for a surrogate pair there, which a column counts as
+        // one character.
+        if (swap == u'\0') changed.replace(at, 2, u"\xD83D\xDE00");
+        const auto read =
+            [](const std::u16string& paste) -> std::optional<std::u16string> {
+          try {
+            return read_shape(paste, Shape::hex_dump).digits;
+          } catch (const NotInShape&) {
+            return std::nullopt;
+          }
+        };
+        const auto after_a_line = read(head + changed + tail);
+        const auto alone = read(changed + tail);
+        SCOPED_TRACE(shown(changed));
+        ASSERT_EQ(after_a_line.has_value(), alone.has_value());
+        if (after_a_line) {
+          EXPECT_EQ(*after_a_line, whole.digits.substr(0, 32) + *alone);
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, LongPastes,
                          testing::Values(Shape::bytes_0x, Shape::x_escapes,
                                          Shape::percent, Shape::hex_dump));
