@@ -14,6 +14,10 @@
 #include "codec/hex_text.h"
 #include "codec/kernels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrolin {
 namespace {
 
@@ -712,7 +716,21 @@ class ShapeReader {
 
   // --- lines ---
   [[nodiscard]] std::size_t line_end(std::size_t i) const {
-    while (i < paste_.size() && paste_[i] != u'\n') ++i;
+    const std::size_t n = paste_.size();
+    const char16_t* const units = paste_.data();
+#if defined(__SSE2__)
+    // Sixteen units a step: a line of payload is hundreds of units long.
+    const __m128i feed = _mm_set1_epi16(u'\n');
+    while (i + 16 <= n) {
+      const auto* at = reinterpret_cast<const __m128i*>(units + i);
+      const __m128i feeds =
+          _mm_or_si128(_mm_cmpeq_epi16(_mm_loadu_si128(at), feed),
+                       _mm_cmpeq_epi16(_mm_loadu_si128(at + 1), feed));
+      if (_mm_movemask_epi8(feeds) != 0) break;
+      i += 16;
+    }
+#endif
+    while (i < n && units[i] != u'\n') ++i;
     return i;
   }
   // The line's end, or `i` + `limit` if the line is longer.
