@@ -20,12 +20,15 @@
 namespace tavrolin {
 
 // Whether `unit` is the first (high) or the second (low) half of a
-// surrogate pair.
+// surrogate pair, or either.
 [[nodiscard]] constexpr bool is_high_surrogate(char16_t unit) noexcept {
   return (unit & 0xFC00) == 0xD800;
 }
 [[nodiscard]] constexpr bool is_low_surrogate(char16_t unit) noexcept {
   return (unit & 0xFC00) == 0xDC00;
+}
+[[nodiscard]] constexpr bool is_surrogate(char16_t unit) noexcept {
+  return (unit & 0xF800) == 0xD800;
 }
 
 // The characters of `units` in code points: a surrogate pair counts once,

@@ -290,7 +290,7 @@ Census census(std::u16string_view units, bool swap, bool open_end,
   for (std::size_t i = 0; i < units.size(); ++i) {
     const char16_t unit = swap ? swapped(units[i]) : units[i];
     ++result.characters;
-    if ((unit & 0xF800) != 0xD800) {
+    if (!is_surrogate(unit)) {
       const bool basic = is_basic_latin(unit);
       result.basic_latin += basic;
       others += !basic;

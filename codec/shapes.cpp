@@ -33,8 +33,6 @@ constexpr std::size_t kOffsetDigits = 16;
 
 enum DumpStyle { kXxd = 1, kHexdumpC = 2, kOd = 3 };
 
-bool is_surrogate(char16_t c) { return (c & 0xF800) == 0xD800; }
-
 bool is_blank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
@@ -58,7 +56,7 @@ std::string utf8_of(std::u16string_view units) {
     if (is_high_surrogate(units[i]) && i + 1 < units.size() &&
         is_low_surrogate(units[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    } else if ((c & 0xF800) == 0xD800) {
+    } else if (is_surrogate(units[i])) {
       c = 0xFFFD;
     }
     if (c < 0x80) {
@@ -592,7 +590,7 @@ class ShapeReader {
           is_low_surrogate(paste_[end])) {
         emit_unit(c);
         emit_unit(paste_[end++]);
-      } else if ((c & 0xF800) == 0xD800) {
+      } else if (is_surrogate(c)) {
         fail_span(pos_, end, " is an unpaired surrogate.");
       } else {
         emit_unit(c);
@@ -969,6 +967,20 @@ class ShapeReader {
     }
   }
 
+  // The offset written in [begin, end) in the dump's radix; none if a unit
+  // is no digit of it.
+  [[nodiscard]] std::optional<std::size_t> offset_at(std::size_t begin,
+                                                     std::size_t end) const {
+    std::size_t offset = 0;
+    for (std::size_t k = begin; k < end; ++k) {
+      const unsigned d = nibble(paste_[k]);
+      if (!is_hex_digit(paste_[k]) || d >= static_cast<unsigned>(radix_))
+        return std::nullopt;
+      offset = offset * static_cast<std::size_t>(radix_) + d;
+    }
+    return offset;
+  }
+
   // One dump line [begin, stop): its offset, groups and character column.
   // False for a last line of the offset alone.
   bool read_dump_bytes(std::size_t begin, std::size_t stop) {
@@ -979,13 +991,9 @@ class ShapeReader {
                             : style_ == kHexdumpC ? width == 8
                                                   : width == 6 || width == 7);
     if (!offset_ok) fail_token(begin, " is not an offset.");
-    std::size_t offset = 0;
-    for (std::size_t k = begin; k < i; ++k) {
-      const unsigned d = nibble(paste_[k]);
-      if (d >= static_cast<unsigned>(radix_))
-        fail_span(begin, i, " is not an octal offset.");
-      offset = offset * static_cast<std::size_t>(radix_) + d;
-    }
+    const std::optional<std::size_t> read_offset = offset_at(begin, i);
+    if (!read_offset) fail_span(begin, i, " is not an octal offset.");
+    const std::size_t offset = *read_offset;
     if (expected_ != kNoOffset && offset != expected_)
       fail_span(begin, i,
                 " does not follow on from the line before, which "
@@ -1133,13 +1141,7 @@ class ShapeReader {
     if (end < n && paste_[end] == u'\r') ++end;
     if (end < n && paste_[end] != u'\n') return false;
     if (style_ == kXxd && paste_[groups_begin - 1] != u':') return false;
-    std::size_t offset = 0;
-    for (std::size_t k = begin; k < begin + width; ++k) {
-      if (!is_hex_digit(paste_[k])) return false;
-      const unsigned d = nibble(paste_[k]);
-      if (d >= static_cast<unsigned>(radix_)) return false;
-      offset = offset * static_cast<std::size_t>(radix_) + d;
-    }
+    const std::optional<std::size_t> offset = offset_at(begin, begin + width);
     if (offset != expected_) return false;
     // Each unit as the layout has it, without a branch per unit, so the
     // loop goes in vectors: a digit, a column character (no surrogate, no
@@ -1191,7 +1193,7 @@ class ShapeReader {
         push_group(groups_begin + start, digits);
     }
     if (layout.column) ++counts.character_columns;
-    expected_ = offset + layout.bytes;
+    expected_ = *offset + layout.bytes;
     ++counts.dump_lines;
     pos_ = end;
     raw_end_ = stop;

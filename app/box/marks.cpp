@@ -173,27 +173,14 @@ constexpr auto kUnitOfStandIn = [] {
   return units;
 }();
 
-// How each unit goes into a document: 0 as itself, else its stand-in, or
-// kLookCloser for the units whose neighbours or range decide (surrogates,
-// the stand-ins themselves).
-constexpr char16_t kLookCloser = 1;
-constexpr auto kHeldAs = [] {
-  std::array<char16_t, 0x10000> held{};
-  for (std::uint8_t row = 1; row < kStandInRow; ++row) {
-    const MarkRange& range = kMarkRanges[row - 1];
-    for (std::uint32_t unit = range.first; unit <= range.last; ++unit) {
-      held[unit] = row == kSurrogateRow
-                       ? kLookCloser
-                       : static_cast<char16_t>(
-                             kFirstStandIn +
-                             stand_in_place(static_cast<char16_t>(unit), row));
-    }
+// The stand-in of each unit, 0 for none: one lookup per unit of a fill.
+constexpr auto kStandInOf = [] {
+  std::array<char16_t, 0x10000> stand_in{};
+  for (std::size_t place = 0; place < kStandIns; ++place) {
+    stand_in[kUnitOfStandIn[place]] =
+        static_cast<char16_t>(kFirstStandIn + place);
   }
-  for (std::uint32_t unit = kFirstStandIn;
-       unit < static_cast<std::uint32_t>(kFirstStandIn + kStandIns); ++unit) {
-    held[unit] = kLookCloser;
-  }
-  return held;
+  return stand_in;
 }();
 
 // The mark of each unit of the table, made once; only the units the table
@@ -244,11 +231,7 @@ const Mark* mark_for(char16_t unit) {
   return &marks()[slot_of(unit, row)];
 }
 
-char16_t stand_in_for(char16_t unit) {
-  const std::uint8_t row = kRangeOfUnit[unit];
-  if (row == 0 || row == kStandInRow) return 0;
-  return static_cast<char16_t>(kFirstStandIn + stand_in_place(unit, row));
-}
+char16_t stand_in_for(char16_t unit) { return kStandInOf[unit]; }
 
 char16_t unit_of_stand_in(char16_t stand_in) {
   return kUnitOfStandIn[static_cast<std::size_t>(stand_in - kFirstStandIn)];
@@ -262,12 +245,13 @@ qsizetype copy_with_stand_ins(QStringView text, qsizetype from, qsizetype to,
   qsizetype at = from;
   while (at < to) {
     const char16_t unit = in[at];
-    const char16_t held = kHeldAs[unit];
-    if (held != kLookCloser) {
-      // Without a branch on the unit: content full of marks mixed with
-      // letters would mispredict a quarter of them.
+    const char16_t held = kStandInOf[unit];
+    // Surrogates and the stand-ins' own range are rare and looked at apart;
+    // any other unit goes without a branch on what it is, since content of
+    // marks mixed with letters would mispredict a quarter of them.
+    if (!(is_surrogate(unit) | is_stand_in(unit))) {
       any |= held != 0;
-      *out++ = held != 0 ? held : unit;
+      *out++ = static_cast<char16_t>(held + (held == 0 ? unit : 0));
       ++at;
     } else if (is_high_surrogate(unit) && at + 1 < size &&
                is_low_surrogate(in[at + 1])) {
@@ -277,7 +261,7 @@ qsizetype copy_with_stand_ins(QStringView text, qsizetype from, qsizetype to,
     } else if (is_stand_in(unit)) {
       break;
     } else {
-      *out++ = stand_in_for(unit);
+      *out++ = held;
       any = true;
       ++at;
     }

@@ -251,8 +251,9 @@ QFont TextBox::document_font() const {
 void TextBox::fit_marks_to_font() {
   marks_->set_cell_width(rows_->mark_cell_width(font()));
   // The widget gives its document the box font as it is.
-  if (document()->defaultFont() != document_font()) {
-    document()->setDefaultFont(document_font());
+  const QFont with_marks = document_font();
+  if (document()->defaultFont() != with_marks) {
+    document()->setDefaultFont(with_marks);
   }
 }
 
